@@ -1,0 +1,35 @@
+# QVZ — build, run and test. See README.md.
+BUILD       ?= build
+BENCH_BUILD ?= build-release
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build run test bench golden clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_WERROR=ON $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts QVZ in the sample data directory; the system's own files are found beside the program.
+run: build
+	@mkdir -p $(BUILD)/work
+	@cp -n data/samples/* $(BUILD)/work/ 2>/dev/null || true
+	cd $(BUILD)/work && ../qvz
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qvz_bench
+	$(BENCH_BUILD)/bench/qvz_bench
+
+clean:
+	rm -rf $(BUILD) $(BENCH_BUILD)
