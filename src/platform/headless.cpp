@@ -46,8 +46,13 @@ HeadlessConsole& HeadlessConsole::move(int col, int row) {
 }
 
 InputEvent HeadlessConsole::next_event(int timeout_ms) {
+    if (timeout_ms == 0 && gap_) {
+        gap_ = false;
+        return {};
+    }
     if (!events_.empty()) {
         idle_polls_ = 0;
+        gap_ = paced_;
         InputEvent e = events_.front();
         events_.pop_front();
         return e;

@@ -28,6 +28,13 @@ public:
     HeadlessConsole& click(int button, int col, int row);
     HeadlessConsole& move(int col, int row);
     bool script_empty() const { return events_.empty(); }
+    // Paced: a poll right after an event finds nothing, as on a real terminal where events
+    // arrive one by one, so a polling loop handles a click before the key scripted after it
+    // and two scripted clicks stay two clicks. Off by default: polls then drain the script.
+    HeadlessConsole& paced(bool on = true) {
+        paced_ = on;
+        return *this;
+    }
 
     int presents = 0;
     int bells = 0;
@@ -45,6 +52,8 @@ private:
     bool mouse_;
     std::deque<InputEvent> events_;
     int idle_polls_ = 0;
+    bool gap_ = false;
+    bool paced_ = false;
 };
 
 // Installs a fresh headless console (blank model, empty script) and returns it.

@@ -1,0 +1,117 @@
+#include "platform/tempfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Names of live temporary files in fixed storage, so that a signal handler can remove them
+// without allocating. A file whose name does not fit a slot (or when every slot is taken)
+// is still removed by its owner; only the last-resort cleanup misses it.
+constexpr int slot_count = 128;
+constexpr std::size_t slot_bytes = 512;
+char g_names[slot_count][slot_bytes];
+std::atomic<bool> g_used[slot_count];
+
+int register_name(const std::string& name) {
+    if (name.size() >= slot_bytes) return -1;
+    for (int i = 0; i < slot_count; ++i) {
+        bool expected = false;
+        if (!g_used[i].load() && g_used[i].compare_exchange_strong(expected, true)) {
+            std::memcpy(g_names[i], name.c_str(), name.size() + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unregister(int slot) {
+    if (slot >= 0) g_used[slot].store(false);
+}
+
+void register_exit_handler() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::atexit([] { remove_all_temp_files(); });
+}
+
+}  // namespace
+
+std::string temp_directory() {
+    const char* dir = std::getenv("TMPDIR");
+    if (dir && *dir) return dir;
+    return "/tmp";
+}
+
+TempFile::TempFile(TempFile&& other) noexcept
+    : name_(std::move(other.name_)), fd_(other.fd_), slot_(other.slot_) {
+    other.name_.clear();
+    other.fd_ = -1;
+    other.slot_ = -1;
+}
+
+TempFile& TempFile::operator=(TempFile&& other) noexcept {
+    if (this != &other) {
+        remove();
+        name_ = std::move(other.name_);
+        fd_ = other.fd_;
+        slot_ = other.slot_;
+        other.name_.clear();
+        other.fd_ = -1;
+        other.slot_ = -1;
+    }
+    return *this;
+}
+
+TempFile::~TempFile() { remove(); }
+
+bool TempFile::create(const char* prefix) {
+    remove();
+    register_exit_handler();
+    std::string tmpl = temp_directory();
+    if (tmpl.back() != '/') tmpl += '/';
+    tmpl += prefix;
+    tmpl += "XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    name_ = tmpl;
+    fd_ = fd;
+    slot_ = register_name(name_);
+    return true;
+}
+
+void TempFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void TempFile::remove() {
+    close();
+    if (!name_.empty()) ::unlink(name_.c_str());
+    unregister(slot_);
+    name_.clear();
+    slot_ = -1;
+}
+
+void remove_all_temp_files() noexcept {
+    for (int i = 0; i < slot_count; ++i) {
+        if (g_used[i].load()) {
+            ::unlink(g_names[i]);
+            g_used[i].store(false);
+        }
+    }
+}
+
+int live_temp_files() {
+    int n = 0;
+    for (int i = 0; i < slot_count; ++i)
+        if (g_used[i].load() && ::access(g_names[i], F_OK) == 0) ++n;
+    return n;
+}
+
+}  // namespace platform
