@@ -53,6 +53,8 @@ void handle_mouse(const MouseEvent& e) {
     m.x = nx;
     m.y = ny;
     m.clamp();
+    // A release that names no button (the old X10 reports) lets go of them all.
+    if (e.kind == MouseEvent::Kind::release && e.button < 0) m.buttons_down = 0;
     if (e.button < 0 || e.button > 2) return;
     int bit = e.button == 0 ? 1 : e.button == 1 ? 2 : 4;
     if (e.kind == MouseEvent::Kind::press) {
