@@ -143,6 +143,8 @@ PAIRS = [  # (header, items, column of the header text)
     ("PORT_TEXT", "PORT_MENU", 14),
 ]
 
+SCREEN_FILES = ("mlox_scr", "qvzpaper")
+
 LINK = re.compile(r"#([mst])")
 
 
@@ -254,10 +256,14 @@ def main():
                     if kind == "t":
                         continue
                     if not tfile:
-                        problems.append(f"{where}: link {display!r} names no target file")
-                        continue
+                        # menus that show their help from memory have no index to
+                        # fall back on, so the screen texts always name the file
+                        if base in SCREEN_FILES:
+                            problems.append(f"{where}: link {display!r} names no target file")
+                            continue
+                        tfile = base + ".pgh"
                     tbase = tfile.split(".")[0][:8]
-                    if tbase == "mlox_man" and target != "MANUAL_CONTENTS":
+                    if base in SCREEN_FILES and tbase == "mlox_man" and target != "MANUAL_CONTENTS":
                         problems.append(f"{where}: manual link to {target!r}")
                     elif tbase in names and target not in names[tbase]:
                         problems.append(f"{where}: link target {target!r} not in {tfile}")
