@@ -224,6 +224,8 @@ def main():
         for name, body in paragraphs:
             if not name:
                 problems.append(f"{f}: empty paragraph name")
+            if name.startswith("@"):
+                problems.append(f"{f}: two separator lines in a row before {name!r}")
             if len(name) > MAX_NAME:
                 problems.append(f"{f}: name {name!r} longer than {MAX_NAME}")
             if name in seen:
