@@ -1,0 +1,104 @@
+// What every chart shares: opening and closing the graphics device, the creation notice,
+// the page layout and title size, the header block, the titles, number formats for labels
+// and the closing "Press Any Key" box. A set-up computes the layout once and stores it in
+// its record; the display only reads it back.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "charts/raw_data.h"
+
+// ---- fonts and switches from the options ------------------------------------------------
+struct chart_fonts {
+    int title_font = 1;       // stroked triplex
+    int title_font_size = 0;  // 0: the chart chooses
+    int text_font = 0;        // 8 x 8 bitmap
+};
+// The options' fonts, or the built-in ones while no options record is loaded. Font numbers
+// outside 0..4 and sizes outside 0..10 fall back to the built-in values.
+chart_fonts current_chart_fonts();
+bool header_block_on();  // active_enhanced_print
+
+// ---- the printer device ---------------------------------------------------------------
+// Printing installs these; until it does, a chart asked to draw on a printer ends the
+// program with the text of "Printer Module Not Linked".
+struct printer_device_ops {
+    void (*open)(int print_driver);  // open the printer device (fatal on failure)
+    void (*close)();                 // print the page, check the status, close the device
+    void (*leave)();                 // close the device without printing (failure paths)
+    int (*printer_type)();           // printer record's printer_type (6, 7, 8: PostScript)
+};
+void install_printer_device(const printer_device_ops* ops);
+
+// ---- opening and closing graphics ------------------------------------------------------
+// Opens the screen (print_driver 0) or the printer device; a graphics error is fatal. A
+// set-up also sets the console colour to white for later messages.
+void open_chart_graphics(int print_driver, bool for_setup);
+// Leaves graphics on a failure path (nothing is printed).
+void leave_chart_graphics(int print_driver);
+// Leaves graphics at the end of a set-up: on the printer the page is ended and the device
+// closed; on the screen clearviewport and closegraph.
+void close_chart_setup(int print_driver);
+// The closing of a display: on the screen the green key_prompt box at the bottom right of
+// the last chart's viewport (whose height is b), the page shown under the chart name, a
+// wait for a key or click, graphics left; 'q' ends the program at once with status 0. On the
+// printer the page is printed. Returns 1.
+int close_chart_display(int area_right, int b, const std::string& key_prompt,
+                        const std::string& chart_name, int print_driver);
+
+// Allocation failure in a chart operation: "\n malloc error in <operation>()\n" on the
+// console, a key, program end with status 0.
+[[noreturn]] void chart_out_of_memory(const char* operation);
+// A console line followed by a wait for one key (graphics are left before).
+void console_message_and_key(const std::string& text);
+
+// ---- the creation notice and the page layout --------------------------------------------
+// The red framed notice in the middle of the screen while a set-up computes.
+void show_creation_notice(std::string_view text);
+
+struct page_layout {
+    std::int16_t max_x = 0, max_y = 0;
+    std::int16_t area_left = 0, area_right = 0, area_top = 0, area_bottom = 0;
+    std::int16_t title_size = 0;
+    std::int16_t title_bottom = 0;
+};
+// Area, title size and title band for the titles of the raw data file, on the open device.
+// Leaves the text style at (text_font, horizontal, 0).
+page_layout compute_page_layout(const raw_data_header& header, int print_driver);
+
+// Header block (when switched on) and the two title lines; leaves the text style at
+// (text_font, horizontal, 0).
+void draw_titles(const page_layout& layout, const std::string& title, const std::string& subtitle,
+                 const std::string& chart_name);
+// The framed block of four upright lines left of the chart area: chart type, file, date
+// printed and date created. The caller sets the text style (text_font, vertical, 0).
+void draw_header_block(int top, int bottom, int left, const std::string& chart_name,
+                       const std::string& raw_data_file);
+// The two dates of the header block: "Mar 05 14:22:10 1992".
+std::string header_date(std::time_t when);
+// Tests fix the clock of "Date Printed" (and of a missing file's "Date Created").
+void set_chart_clock_for_tests(std::optional<std::time_t> fixed);
+
+// ---- numbers and texts -----------------------------------------------------------------
+int text_height_or_zero(std::string_view text);
+// Digits after the point of the value written seven wide with five decimals, trailing zeros
+// dropped: 0..5.
+int decimal_places(float value);
+// How many times a positive value must be multiplied by 10 to reach 10 (0 for 0).
+int decade_shift(float value);
+int is_whole_number(float value);
+float float_abs(float value);
+// 6 x textheight("X") in the current text style.
+int header_band_width();
+// A limit label: the pattern (such as "UCL(%%%d.%df) ") filled with d + 2 and d, then the
+// value formatted with the result ("UCL(12.34) "). Cut to 19 characters, the width of the
+// records' label fields.
+std::string limit_label(const char* pattern, int d, double value);
+
+// A real converted to a pixel: truncated toward zero and held inside the 16-bit range
+// (a value that is not a number gives 0), so that no input can make a conversion overflow.
+std::int16_t to_pixel(double value);

@@ -1,0 +1,211 @@
+#include "charts/chart_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "charts/chart_drawing.h"
+#include "charts/control/xbar_r.h"
+#include "charts/raw_data.h"
+#include "charts/record_layout.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+// Where each control chart keeps its plotted series (offsets of its record).
+constexpr series_layout run_series{52, 100, {54, 454, 458, false}, false, 0, {}};
+constexpr series_layout xbar_r_series{56, 100, {4066, 4058, 4466, false}, true, 54,
+                                      {4870, 5270, 5274, false}};
+constexpr series_layout xbar_s_series{56, 50, {66, 58, 266, false}, true, 54,
+                                      {470, 670, 674, false}};
+constexpr series_layout xmr_series{54, 100, {64, 56, 60, false}, true, 0,
+                                   {864, 1264, 1268, false}};
+constexpr series_layout count_series{56, 100, {58, 458, 462, false}, false, 0, {}};
+constexpr series_layout proportion_series{452, 100, {854, 1254, 1258, true}, false, 0, {}};
+
+constexpr chart_type_entry control(const char* name, std::uint16_t bytes, series_layout s) {
+    return {name, chart_kind::control, bytes, nullptr, nullptr, nullptr, nullptr, nullptr, s};
+}
+constexpr chart_type_entry diagram(const char* name, std::uint16_t bytes) {
+    return {name, chart_kind::diagram, bytes, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
+}
+
+const std::array<chart_type_entry, 15> table = {{
+    {"XBAR_R", chart_kind::control, xbar_r_record_bytes, check_xbar_r_data, setupch_X, showcht_X,
+     nullptr, xbar_r_record_ok, xbar_r_series},
+    control("XBAR_S", 1485, xbar_s_series),
+    control("XMR", 2279, xmr_series),
+    control("RUN", 1447, run_series),
+    control("P", 3416, proportion_series),
+    control("U", 3416, proportion_series),
+    control("PN", 1430, count_series),
+    control("C", 1430, count_series),
+    diagram("BAR", 1456),
+    diagram("PARETO", 1783),
+    diagram("PIE", 1549),
+    diagram("HISTOGRAM", 2245),
+    diagram("POLYGON", 2245),
+    diagram("CDF", 2245),
+    diagram("SCATTER", 3128),
+}};
+
+bool available(const chart_type_entry& t) {
+    return t.check && t.setup && (t.show_control || t.show_diagram) && t.record_ok;
+}
+
+}  // namespace
+
+const std::array<chart_type_entry, 15>& chart_type_table() { return table; }
+
+const chart_type_entry* find_chart_type(const char* name) {
+    if (!name) return nullptr;
+    for (const chart_type_entry& t : table)
+        if (std::strcmp(t.name, name) == 0) return &t;
+    return nullptr;
+}
+
+bool chart_type_available(const char* name) {
+    const chart_type_entry* t = find_chart_type(name);
+    return t && available(*t);
+}
+
+std::string chart_unavailable_text(const char* name) {
+    return std::string("\nChart type \"") + (name ? name : "") + "\" is not available in this build\n";
+}
+
+std::int16_t is_chart_type(const char* name) { return find_chart_type(name) ? 1 : 0; }
+
+std::int16_t check_raw_data(const char* raw_data_file, const char* chart_type) {
+    if (!raw_data_file || !*raw_data_file || !chart_type || !*chart_type) return 0;
+    const chart_type_entry* t = find_chart_type(chart_type);
+    if (!t || !available(*t)) return 0;
+    if (!platform::is_regular_file(raw_data_file)) return 0;
+    RawDataReader in(raw_data_file);
+    if (!in.ok()) return 0;
+    return static_cast<std::int16_t>(t->check(in) == 1 ? 1 : 0);
+}
+
+std::int16_t setup_chart(const char* chart_type, const char* raw_data_file, const char* chart_file,
+                         int print_driver) {
+    const chart_type_entry* t = find_chart_type(chart_type);
+    if (!t) return 0;
+    if (!available(*t)) {
+        console_message_and_key(chart_unavailable_text(chart_type));
+        return chart_not_available;
+    }
+    return t->setup(raw_data_file, chart_file, print_driver);
+}
+
+std::int16_t show_chart(const char* chart_type, const char* chart_file, int first, int last,
+                        const char* mark, const char* message, int print_driver) {
+    const chart_type_entry* t = find_chart_type(chart_type);
+    if (!t) return 0;
+    if (!available(*t)) {
+        console_message_and_key(chart_unavailable_text(chart_type));
+        return chart_not_available;
+    }
+    if (t->kind == chart_kind::diagram) return t->show_diagram(chart_file, print_driver);
+    return t->show_control(chart_file, first, last, mark ? mark : "", message ? message : "",
+                           print_driver);
+}
+
+std::vector<std::uint8_t> alloc_chart_record(const char* chart_type) {
+    const chart_type_entry* t = find_chart_type(chart_type);
+    if (!t) return {};
+    return std::vector<std::uint8_t>(t->record_bytes, 0);
+}
+
+std::int32_t read_chart_record(const char* chart_type, const char* chart_file,
+                               std::vector<std::uint8_t>& buffer) {
+    const chart_type_entry* t = find_chart_type(chart_type);
+    std::vector<std::uint8_t> bytes;
+    // A chart file is small; anything far larger is not one and is read only in part.
+    const platform::ReadError e =
+        platform::is_regular_file(chart_file ? chart_file : "")
+            ? platform::read_file(chart_file, bytes, 1u << 20)
+            : platform::ReadError::missing;
+    if (e == platform::ReadError::missing || e == platform::ReadError::not_a_file) {
+        platform::cprintf("ERROR! chartfd = -1 for file \"%s\"\n", chart_file ? chart_file : "");
+        platform::getch();
+        platform::exit_program(256 + chart_file_unopenable);
+    }
+    if (e != platform::ReadError::none || !t) {
+        platform::cprintf("ERROR!! could not read %s_chart from file \"%s\"\n",
+                          chart_type ? chart_type : "", chart_file ? chart_file : "");
+        platform::getch();
+        platform::exit_program(256 + chart_file_unreadable);
+    }
+    const std::size_t n = std::min<std::size_t>(bytes.size(), t->record_bytes);
+    buffer.assign(t->record_bytes, 0);
+    std::memcpy(buffer.data(), bytes.data(), n);
+    return static_cast<std::int32_t>(n);
+}
+
+chart_load load_chart_record(const chart_type_entry& type, const char* chart_file, ChartRecord& record) {
+    if (!chart_file || !*chart_file || !platform::is_regular_file(chart_file)) return chart_load::unopenable;
+    std::vector<std::uint8_t> bytes;
+    const platform::ReadError e = platform::read_file(chart_file, bytes, 1u << 20);
+    if (e == platform::ReadError::missing || e == platform::ReadError::not_a_file)
+        return chart_load::unopenable;
+    if (e == platform::ReadError::unreadable) return chart_load::unreadable;
+    if (e != platform::ReadError::none || bytes.size() != type.record_bytes) return chart_load::damaged;
+    record.buffer() = std::move(bytes);
+    if (type.record_ok && !type.record_ok(record)) return chart_load::damaged;
+    return chart_load::ok;
+}
+
+std::string damaged_chart_text(const char* chart_type, const char* chart_file) {
+    return std::string("\nERROR!! file \"") + (chart_file ? chart_file : "") + "\" is not a sound " +
+           (chart_type ? chart_type : "") + " chart file\n";
+}
+
+namespace {
+
+// A series read out of the record bytes; sigma copied into every point's slot unless the
+// record holds one per point.
+void copy_series(const ChartRecord& r, const series_fields& f, int count, plotted_series& out) {
+    using namespace platform::rec;
+    const auto b = r.bytes();
+    out.centre = get_f32(b, f.centre);
+    for (int i = 0; i < count; ++i) {
+        out.values[i] = get_f32(b, f.values + 4u * i);
+        out.sigma[i] = get_f32(b, f.sigma + (f.sigma_per_point ? 4u * i : 0u));
+    }
+}
+
+}  // namespace
+
+std::int16_t read_plotted_series(const char* chart_type, const char* chart_file, chart_series& out) {
+    const chart_type_entry* t = find_chart_type(chart_type);
+    if (!t || t->kind != chart_kind::control) return 0;
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer = alloc_chart_record(chart_type);
+    } catch (const std::bad_alloc&) {
+        chart_out_of_memory("read_plotted_series");
+    }
+    const std::int32_t got = read_chart_record(chart_type, chart_file, buffer);
+    ChartRecord record(0);
+    record.buffer() = std::move(buffer);
+    const series_layout& s = t->series;
+    const auto b = record.bytes();
+    bool sound = got == t->record_bytes && platform::rec::get_i16(b, control_head::one.offset) == 1;
+    const int count = sound ? platform::rec::get_i16(b, s.point_count) : 0;
+    sound = sound && count >= 0 && count <= s.capacity && count <= max_series_points;
+    if (sound && t->record_ok) sound = t->record_ok(record);
+    if (!sound) {
+        console_message_and_key(damaged_chart_text(chart_type, chart_file));
+        return chart_file_unreadable;
+    }
+    chart_series result;
+    result.point_count = static_cast<std::int16_t>(count);
+    copy_series(record, s.first, count, result.first);
+    const bool second =
+        s.has_second && (s.subgroup_size == 0 || platform::rec::get_i16(b, s.subgroup_size) >= 2);
+    if (second) {
+        result.extra_charts = 1;
+        copy_series(record, s.second, count, result.second);
+    }
+    out = result;
+    return 1;
+}

@@ -1,0 +1,306 @@
+#include "charts/control_chart.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "charts/chart_file.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+
+namespace gr = platform;
+
+// ---- set-up ----------------------------------------------------------------------------
+
+control_setup::control_setup(const char* operation, std::size_t record_bytes)
+    : operation_(operation), record_bytes_(record_bytes) {}
+
+control_setup::~control_setup() {
+    if (graphics_) leave_chart_graphics(print_driver_);
+}
+
+std::int16_t control_setup::fail(std::int16_t code) {
+    if (graphics_) {
+        graphics_ = false;
+        leave_chart_graphics(print_driver_);
+    }
+    return code;
+}
+
+namespace {
+
+// Names live in 20-byte fields: at most 19 characters, never cut (a cut name can name a
+// different file).
+constexpr std::size_t max_name = 19;
+
+bool name_fits(const char* name) { return name && std::char_traits<char>::length(name) <= max_name; }
+
+}  // namespace
+
+std::int16_t control_setup::begin(const char* raw_data_file, const char* chart_file, int print_driver) {
+    print_driver_ = print_driver;
+    open_chart_graphics(print_driver, true);
+    graphics_ = true;
+    try {
+        record_ = std::make_unique<ChartRecord>(record_bytes_);
+        raw_ = std::make_unique<RawDataReader>(name_fits(raw_data_file) ? raw_data_file : "");
+    } catch (const std::bad_alloc&) {
+        fail(0);
+        chart_out_of_memory(operation_);
+    }
+    if (!name_fits(raw_data_file) || !raw_->ok() || !gr::is_regular_file(raw_data_file))
+        return fail(chart_raw_data_unopenable);
+    record_->set(control_head::raw_data_file, raw_data_file);
+    if (!name_fits(chart_file) || gr::is_directory(chart_file)) {
+        fail(0);
+        gr::cprintf("ERROR -- chartfd = %d\n", -1);
+        gr::getch();
+        return chart_file_unopenable;
+    }
+    // The chart file must be creatable; it is written whole at the end, and the old one
+    // stays as it was until then.
+    std::FILE* probe = std::fopen(chart_file, "ab");
+    if (!probe) {
+        fail(0);
+        gr::cprintf("ERROR -- chartfd = %d\n", -1);
+        gr::getch();
+        return chart_file_unopenable;
+    }
+    std::fclose(probe);
+    chart_file_ = chart_file;
+    record_->set(control_head::chart_file, chart_file);
+    header_ = read_header_lines(*raw_);
+    return 0;
+}
+
+page_layout control_setup::lay_out(std::string_view notice, const control_chart_fields& f) {
+    ChartRecord& r = *record_;
+    const page_layout L = compute_page_layout(header_, print_driver_);
+    r.set(f.max_x, L.max_x);
+    r.set(f.max_y, L.max_y);
+    if (print_driver_ == 0) {
+        show_creation_notice(notice);
+        gr::settextstyle(current_chart_fonts().text_font, 0, 0);
+    }
+    r.set(f.area_left, L.area_left);
+    r.set(f.area_right, L.area_right);
+    r.set(f.area_top, L.area_top);
+    r.set(f.area_bottom, L.area_bottom);
+    r.set(f.title_size, L.title_size);
+    r.set(f.title_bottom, L.title_bottom);
+    r.set(f.title, header_.title);
+    r.set(f.subtitle, header_.subtitle);
+    r.set(f.vertical_label, header_.vertical_label);
+    r.set(f.horizontal_label, header_.horizontal_label);
+    return L;
+}
+
+std::int16_t control_setup::finish() {
+    const auto bytes = record_->bytes();
+    const bool written = gr::write_file_atomic(chart_file_, bytes.data(), bytes.size());
+    raw_.reset();
+    record_.reset();
+    if (!written) return fail(chart_file_unreadable);
+    graphics_ = false;
+    close_chart_setup(print_driver_);
+    return 1;
+}
+
+int read_whole_number(RawDataReader& in, int lo, int hi) {
+    std::string token;
+    if (!in.read_token(token, 80) || token.size() > 79 || !token_is_number(token)) return -1;
+    const float v = token_value(token);
+    if (!std::isfinite(v) || v < static_cast<float>(lo) || v > static_cast<float>(hi) ||
+        !is_whole_number(v))
+        return -1;
+    return static_cast<int>(v);
+}
+
+int read_measurements(RawDataReader& in, float* values, int capacity) {
+    std::string token;
+    int n = 0;
+    while (n < capacity && in.read_token(token)) values[n++] = token_value(token);
+    return n;
+}
+
+std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int yc) {
+    float z = 4.0f;
+    for (int j = 0; j < count; ++j) {
+        const float dist = float_abs((values[j] - centre) / sigma);
+        if (dist > z) z = dist;
+    }
+    return to_pixel(yc / (static_cast<double>(z) + 1));
+}
+
+void store_limit_lines(ChartRecord& r, const i16_field& limit_y, int yc, int p) {
+    r.set(limit_y, line_ucl, to_pixel(yc - 3.0 * p));
+    r.set(limit_y, line_uwl, to_pixel(yc - 2.0 * p));
+    r.set(limit_y, line_lcl, to_pixel(yc + 3.0 * p));
+    r.set(limit_y, line_lwl, to_pixel(yc + 2.0 * p));
+    r.set(limit_y, line_plus1, to_pixel(yc - 1.0 * p));
+    r.set(limit_y, line_minus1, to_pixel(yc + 1.0 * p));
+}
+
+std::int16_t value_y(float value, float centre, int p, float sigma, int yc) {
+    return to_pixel(yc - static_cast<double>(value - centre) * p / sigma);
+}
+
+void store_points(ChartRecord& r, const control_panel_fields& panel, const float* values, int count,
+                  float centre, float sigma, int p, int yc, int x_origin, int x_step) {
+    for (int j = 0; j < count; ++j) {
+        r.set(panel.point_x, j, to_pixel(x_origin + static_cast<double>(x_step) * (j + 1)));
+        r.set(panel.point_y, j, value_y(values[j], centre, p, sigma, yc));
+    }
+}
+
+// ---- display ---------------------------------------------------------------------------
+
+namespace {
+
+struct panel_view {
+    const ChartRecord& r;
+    const control_chart_fields& f;
+    int k;          // points
+    int centre_colour;
+    int first, last;  // highlight, already inside 1..k (0 for none)
+};
+
+void draw_points(const panel_view& v, const control_panel_fields& p, int radius, bool highlight) {
+    for (int j = 0; j < v.k; ++j) gr::circle(v.r.get(p.point_x, j), v.r.get(p.point_y, j), radius);
+    for (int j = 0; j + 1 < v.k; ++j)
+        gr::line(v.r.get(p.point_x, j), v.r.get(p.point_y, j), v.r.get(p.point_x, j + 1),
+                 v.r.get(p.point_y, j + 1));
+    if (highlight && v.first >= 1) {
+        gr::setcolor(gr::YELLOW);
+        for (int j = v.first; j <= v.last; ++j)
+            gr::circle(v.r.get(p.point_x, j - 1), v.r.get(p.point_y, j - 1), radius + 1);
+    }
+}
+
+void draw_message(const ChartRecord& r, const control_chart_fields& f, const char* message) {
+    gr::setcolor(gr::YELLOW);
+    gr::outtextxy(r.get(f.max_x) / 2 - gr::textwidth(message) / 2, gr::textheight(message) + 3, message);
+}
+
+void draw_ticks_and_limits(const panel_view& v, const control_panel_fields& p, int x0, int half) {
+    const ChartRecord& r = v.r;
+    const int right = r.get(v.f.area_right);
+    gr::setcolor(gr::RED);
+    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
+    for (limit_line l : {line_minus1, line_plus1, line_lwl, line_uwl})
+        gr::line(x0 - half, r.get(p.limit_y, l), x0 + half, r.get(p.limit_y, l));
+    gr::setlinestyle(gr::DOTTED_LINE, 0x80, 1);
+    gr::line(x0, r.get(p.limit_y, line_lcl), right, r.get(p.limit_y, line_lcl));
+    gr::line(x0, r.get(p.limit_y, line_ucl), right, r.get(p.limit_y, line_ucl));
+}
+
+void draw_centre_line(const panel_view& v, int x0, int yc) {
+    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
+    gr::setcolor(v.centre_colour);
+    const std::string vlabel = v.r.get(v.f.vertical_label);
+    gr::line(x0, yc, to_pixel(v.r.get(v.f.area_right) - 1.5 * gr::textheight(vlabel)), yc);
+}
+
+}  // namespace
+
+std::int16_t show_control_chart(const control_display& d, const char* chart_file, int first, int last,
+                                const char* mark, const char* message, int print_driver) {
+    const chart_type_entry* type = find_chart_type(d.type_name);
+    const control_chart_fields& f = *d.fields;
+    mark = mark ? mark : "";
+    message = message ? message : "";
+    open_chart_graphics(print_driver, false);
+    std::unique_ptr<ChartRecord> rec;
+    try {
+        rec = std::make_unique<ChartRecord>(type->record_bytes);
+    } catch (const std::bad_alloc&) {
+        chart_out_of_memory(d.operation);
+    }
+    const chart_load got = load_chart_record(*type, chart_file, *rec);
+    if (got != chart_load::ok) {
+        leave_chart_graphics(print_driver);
+        if (got == chart_load::unopenable) return chart_file_unopenable;
+        if (got == chart_load::damaged) console_message_and_key(damaged_chart_text(d.type_name, chart_file));
+        return chart_file_unreadable;
+    }
+    const ChartRecord& r = *rec;
+    const chart_fonts fonts = current_chart_fonts();
+
+    page_layout L;
+    L.max_x = r.get(f.max_x);
+    L.max_y = r.get(f.max_y);
+    L.area_left = r.get(f.area_left);
+    L.area_right = r.get(f.area_right);
+    L.area_top = r.get(f.area_top);
+    L.area_bottom = r.get(f.area_bottom);
+    L.title_size = r.get(f.title_size);
+    L.title_bottom = r.get(f.title_bottom);
+    const std::string title = r.get(f.title), subtitle = r.get(f.subtitle);
+    const std::string vlabel = r.get(f.vertical_label), hlabel = r.get(f.horizontal_label);
+    const std::string chart_name = r.get(f.chart_name);
+    draw_titles(L, title, subtitle, chart_name);
+
+    const int k = r.get(f.point_count);
+    // A highlight outside the chart's points is cut to them.
+    int lo = first, hi = last;
+    if (lo < 1 || lo > k) lo = hi = 0;
+    if (hi > k) hi = k;
+    if (hi < lo) lo = hi = 0;
+    const panel_view v{r, f, k, print_driver == 0 ? gr::LIGHTGRAY : gr::WHITE, lo, hi};
+    const int yc = r.get(f.centre_y);
+    const int x0 = r.get(f.x_origin);
+    const int left1 = r.get(f.chart1_left);
+    const int h1 = r.get(f.chart1_height);
+    const int radius = (L.area_right - L.area_left) / 200;
+
+    // The upper chart.
+    gr::setviewport(0, L.title_bottom, L.area_right, L.title_bottom + h1, 1);
+    gr::outtextxy(x0 + 3, h1 - gr::textheight(hlabel), hlabel);
+    gr::settextstyle(fonts.text_font, 1, 0);
+    gr::outtextxy(L.area_right, yc - gr::textwidth(vlabel) / 2, vlabel);
+    draw_centre_line(v, x0, yc);
+    gr::settextstyle(fonts.text_font, 0, 0);
+    if (mark[0] == d.first_mark) draw_message(r, f, message);
+    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
+    gr::setbkcolor(gr::BLACK);
+    gr::setcolor(v.centre_colour);
+    gr::line(x0, gr::textheight(title), x0, h1);
+    draw_ticks_and_limits(v, f.chart1, x0, 3);
+    gr::setcolor(gr::MAGENTA);
+    gr::outtextxy(left1, r.get(f.chart1.limit_y, line_ucl), r.get(f.chart1.ucl_label));
+    gr::outtextxy(left1, r.get(f.chart1.limit_y, line_lcl), r.get(f.chart1.lcl_label));
+    gr::setcolor(v.centre_colour);
+    gr::outtextxy(left1, yc, r.get(f.chart1.centre_label));
+    draw_points(v, f.chart1, radius, d.second_mark == 0 || mark[0] != d.second_mark);
+
+    // The lower chart.
+    if (d.second_mark != 0 && d.two_charts && d.two_charts(r)) {
+        const int top2 = L.area_bottom - (L.area_bottom - L.title_bottom) / 2;
+        gr::setviewport(0, top2, r.get(f.chart2_right), L.area_bottom, 1);
+        gr::settextstyle(fonts.text_font, 1, 0);
+        gr::setcolor(gr::WHITE);
+        gr::outtextxy(L.area_right, yc - gr::textwidth(vlabel) / 2, vlabel);
+        draw_centre_line(v, x0, yc);
+        gr::settextstyle(fonts.text_font, 0, 0);
+        if (mark[0] == d.second_mark) draw_message(r, f, message);
+        gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
+        gr::setcolor(v.centre_colour);
+        gr::line(x0, gr::textheight(subtitle), x0, h1);
+        draw_ticks_and_limits(v, f.chart2, x0, radius);
+        const int y0 = r.get(f.zero_y);
+        gr::setcolor(gr::WHITE);
+        gr::line(x0, y0, L.area_right, y0);
+        gr::outtextxy(to_pixel(x0 - 1.5 * gr::textwidth("0")), y0, "0");
+        gr::setcolor(gr::MAGENTA);
+        gr::outtextxy(left1, r.get(f.chart2.limit_y, line_lcl), r.get(f.chart2.lcl_label));
+        gr::outtextxy(left1, r.get(f.chart2.limit_y, line_ucl), r.get(f.chart2.ucl_label));
+        gr::setcolor(v.centre_colour);
+        gr::outtextxy(left1, yc, r.get(f.chart2.centre_label));
+        draw_points(v, f.chart2, radius, mark[0] != d.first_mark);
+    }
+
+    const std::string key_prompt = r.get(f.key_prompt);
+    rec.reset();
+    return static_cast<std::int16_t>(close_chart_display(L.area_right, h1, key_prompt, chart_name, print_driver));
+}

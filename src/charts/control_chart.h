@@ -1,0 +1,115 @@
+// The steps every control chart shares: the set-up skeleton (graphics, record, files, header
+// lines, layout, scale, point positions, writing the chart file) and the display skeleton
+// (titles, one or two charts with centre line, limit lines and ticks, labels, points and the
+// highlight of a pattern, the closing prompt). Each control chart names the fields of its own
+// record in a control_chart_fields and runs these steps with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "charts/chart_drawing.h"
+#include "charts/raw_data.h"
+#include "charts/record_layout.h"
+
+// Positions in a chart's six limit lines (an i16[6] field of the record).
+enum limit_line : std::uint8_t { line_ucl = 0, line_uwl, line_lcl, line_lwl, line_plus1, line_minus1 };
+
+// The fields of one chart of a control chart (the upper one, or the lower one of a two-chart
+// type).
+struct control_panel_fields {
+    text_field ucl_label;
+    text_field lcl_label;
+    text_field centre_label;
+    i16_field limit_y;  // six y positions, in limit_line order
+    i16_field point_x;
+    i16_field point_y;
+};
+
+// Where a control chart's record keeps what the shared steps read and write.
+struct control_chart_fields {
+    i16_field point_count;
+    i16_field max_x, max_y, area_top, area_bottom, area_left, area_right, title_bottom;
+    i16_field chart1_left, chart1_right, chart1_height, chart2_right;
+    text_field key_prompt, title;
+    i16_field title_size;
+    text_field subtitle, vertical_label, horizontal_label, chart_name;
+    i16_field centre_y, x_origin, zero_y;
+    control_panel_fields chart1, chart2;
+};
+
+// ---- the set-up skeleton --------------------------------------------------------------
+class control_setup {
+public:
+    // operation names the set-up in its messages ("setupch_X"); record_bytes is the record size.
+    control_setup(const char* operation, std::size_t record_bytes);
+    ~control_setup();
+
+    // Opens graphics, allocates the record, copies the two names into the record head, opens
+    // the raw data file (chart_raw_data_unopenable when it cannot), makes sure the chart file
+    // can be created ("ERROR -- chartfd = -1", a key, chart_file_unopenable) and reads the
+    // four header lines. Every failure leaves graphics first; 0 when all went well.
+    std::int16_t begin(const char* raw_data_file, const char* chart_file, int print_driver);
+    // max_x and max_y, the creation notice (screen only), the page layout and the header
+    // texts, stored through the chart's fields.
+    page_layout lay_out(std::string_view notice, const control_chart_fields& f);
+    // Writes the record as the chart file in one piece (the old file stays until the new one
+    // is complete), closes the raw data file and leaves graphics: 1, or chart_file_unreadable
+    // when the write failed.
+    std::int16_t finish();
+    // Leaves graphics on a failure path and gives the code.
+    std::int16_t fail(std::int16_t code);
+
+    RawDataReader& raw() { return *raw_; }
+    ChartRecord& record() { return *record_; }
+    const raw_data_header& header() const { return header_; }
+    int print_driver() const { return print_driver_; }
+
+private:
+    const char* operation_;
+    std::size_t record_bytes_;
+    std::unique_ptr<ChartRecord> record_;
+    std::unique_ptr<RawDataReader> raw_;
+    raw_data_header header_;
+    std::string chart_file_;
+    int print_driver_ = 0;
+    bool graphics_ = false;
+};
+
+// A subgroup size or count token read as a number: its whole value when it is a whole
+// number within lo..hi, else -1 (the raw data check and the set-up read it alike, so
+// "5.0" is a subgroup size of 5).
+int read_whole_number(RawDataReader& in, int lo, int hi);
+
+// Reads up to `capacity` measurement tokens; returns their number.
+int read_measurements(RawDataReader& in, float* values, int capacity);
+
+// Pixels per sigma: the largest distance of a value from the centre, in sigmas, at least 4,
+// plus one sigma of room, fitted into yc pixels.
+std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int yc);
+// The six limit lines of a chart around the centre y with p pixels per sigma.
+void store_limit_lines(ChartRecord& r, const i16_field& limit_y, int yc, int p);
+// The y of a value in its chart's viewport.
+std::int16_t value_y(float value, float centre, int p, float sigma, int yc);
+// The x of every point and the y of every value of one chart.
+void store_points(ChartRecord& r, const control_panel_fields& panel, const float* values, int count,
+                  float centre, float sigma, int p, int yc, int x_origin, int x_step);
+
+// ---- the display skeleton -------------------------------------------------------------
+struct control_display {
+    const char* type_name;   // "XBAR_R"
+    const char* operation;   // "showcht_X"
+    const control_chart_fields* fields;
+    char first_mark;         // the mark letter of the upper chart ('X')
+    char second_mark;        // of the lower chart ('R'); 0 for a one-chart type
+    bool (*two_charts)(const ChartRecord& r);  // null: always one chart
+};
+
+// Reads the chart file and draws the chart, highlighting points first..last (1-based, 0 for
+// none) of the chart the mark names. chart_file_unopenable / chart_file_unreadable without
+// drawing when the file cannot be opened or read; a file too short, foreign or damaged is
+// also reported on the console. 1 after drawing.
+std::int16_t show_control_chart(const control_display& d, const char* chart_file, int first,
+                                int last, const char* mark, const char* message, int print_driver);

@@ -1,0 +1,103 @@
+#include "charts/raw_data.h"
+
+#include <cstdlib>
+
+RawDataReader::RawDataReader(const char* path) {
+    if (path && *path) {
+        f_ = std::fopen(path, "rb");
+        owned_ = f_ != nullptr;
+    }
+}
+
+RawDataReader::RawDataReader(std::FILE* stream) : f_(stream) {}
+
+RawDataReader::~RawDataReader() {
+    if (owned_) std::fclose(f_);
+}
+
+int RawDataReader::get() {
+    if (!f_ || ended_) return EOF;
+    int c;
+    if (has_pending_) {
+        has_pending_ = false;
+        c = pending_;
+    } else {
+        c = std::getc(f_);
+    }
+    if (c == 26) {
+        ended_ = true;
+        return EOF;
+    }
+    if (c == '\r') {
+        int next = std::getc(f_);
+        if (next == '\n') return '\n';
+        pending_ = next;
+        has_pending_ = next != EOF;
+    }
+    return c;
+}
+
+void RawDataReader::rewind() {
+    if (!f_) return;
+    std::rewind(f_);
+    has_pending_ = false;
+    ended_ = false;
+}
+
+bool RawDataReader::read_line(std::string& line, std::size_t keep) {
+    line.clear();
+    int c = get();
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+        if (line.size() < keep) line.push_back(static_cast<char>(c));
+        c = get();
+    }
+    return true;
+}
+
+static bool is_separator(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool RawDataReader::read_token(std::string& token, std::size_t keep) {
+    token.clear();
+    int c = get();
+    while (c != EOF && is_separator(c)) c = get();
+    if (c == EOF) return false;
+    while (c != EOF && !is_separator(c)) {
+        if (token.size() < keep) token.push_back(static_cast<char>(c));
+        c = get();
+    }
+    return true;
+}
+
+raw_data_header read_header_lines(RawDataReader& in) {
+    raw_data_header h;
+    std::string* fields[] = {&h.title, &h.subtitle, &h.vertical_label, &h.horizontal_label};
+    for (std::string* f : fields) in.read_line(*f, header_line_chars);
+    return h;
+}
+
+int rest_is_numeric(RawDataReader& in) {
+    for (int c = in.get(); c != EOF; c = in.get()) {
+        const bool ok = (c >= '0' && c <= '9') || c == '.' || c == ' ' || c == '\n' || c == '-' ||
+                        c == '+';
+        if (!ok) return 0;
+    }
+    return 1;
+}
+
+float token_value(const std::string& token) { return std::strtof(token.c_str(), nullptr); }
+
+bool token_is_number(const std::string& token) {
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    int digits = 0, points = 0;
+    for (; i < token.size(); ++i) {
+        if (token[i] >= '0' && token[i] <= '9')
+            ++digits;
+        else if (token[i] == '.' && points == 0)
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0;
+}

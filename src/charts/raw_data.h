@@ -1,0 +1,63 @@
+// Reading the user's raw data files: four header lines, then numbers separated by blanks
+// and line ends.
+//
+// The files are read as text: a carriage return before a line feed is dropped (files made
+// on DOS end their lines with both) and a Ctrl-Z (26) ends the file, as the DOS text mode
+// read them. Reads never keep more than a bounded amount of text, whatever the file holds:
+// a line or a token of any length is read whole and cut to its buffer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class RawDataReader {
+public:
+    // Opens the file for reading; ok() tells whether that worked.
+    explicit RawDataReader(const char* path);
+    // Reads a stream that is already open (the caller keeps it and closes it).
+    explicit RawDataReader(std::FILE* stream);
+    ~RawDataReader();
+    RawDataReader(const RawDataReader&) = delete;
+    RawDataReader& operator=(const RawDataReader&) = delete;
+
+    bool ok() const { return f_ != nullptr; }
+    // The next character (text mode), or EOF.
+    int get();
+    void rewind();
+
+    // The next line without its line end, of which at most `keep` characters are kept (the
+    // rest of a longer line is read and dropped). False at the end of the file when nothing
+    // was left to read.
+    bool read_line(std::string& line, std::size_t keep);
+    // Skips blanks, tabs and line ends, then reads the characters up to the next one of them
+    // (at most `keep` are kept). False at the end of the file when no token was left.
+    bool read_token(std::string& token, std::size_t keep = 79);
+
+private:
+    std::FILE* f_ = nullptr;
+    bool owned_ = false;
+    int pending_ = EOF;  // a character read ahead after a carriage return
+    bool has_pending_ = false;
+    bool ended_ = false;  // Ctrl-Z seen
+};
+
+// The four header lines of every raw data file: title, subtitle, vertical and horizontal
+// label. A line holds at most 78 characters; a longer one is cut and its rest skipped, so
+// that it never runs into the next field. A missing line is empty.
+struct raw_data_header {
+    std::string title, subtitle, vertical_label, horizontal_label;
+};
+inline constexpr std::size_t header_line_chars = 78;
+raw_data_header read_header_lines(RawDataReader& in);
+
+// 1 when every character from the current position to the end is a digit, '.', blank,
+// line end, '-' or '+'; 0 at the first other character (a tab, a letter such as the 'e' of
+// an exponent, any punctuation).
+int rest_is_numeric(RawDataReader& in);
+
+// The number at the start of a token, as the C library's text-to-number conversion reads
+// it (0 when the token does not begin with a number).
+float token_value(const std::string& token);
+// True when the whole token is a number in the plain decimal form the raw data allow
+// (optional sign, digits with at most one point, at least one digit).
+bool token_is_number(const std::string& token);
