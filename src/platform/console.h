@@ -78,6 +78,14 @@ public:
     virtual void enter_program_mode() = 0;
     // Restores the user's terminal; called once on every way out. Must be safe to call twice.
     virtual void shutdown() = 0;
+    // Pictures in the terminal itself (kitty or sixel graphics, for graphics pages). A back
+    // end on a real terminal answers true, puts the text screen aside on suspend_screen (the
+    // terminal cleared, the model no longer presented), writes bytes unchanged on write_raw,
+    // and on resume_screen presents the whole model again. The default cannot.
+    virtual bool can_write_raw() const { return false; }
+    virtual void suspend_screen() {}
+    virtual void write_raw(std::string_view bytes) { (void)bytes; }
+    virtual void resume_screen() {}
 };
 
 // ---- back end selection -------------------------------------------------------------

@@ -1,6 +1,15 @@
 // The graphics state and the drawing primitives on the current framebuffer.
 #include "platform/graphics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "platform/console.h"
+#include "platform/graphics_fonts.h"
+#include "platform/graphics_show.h"
+
 namespace platform {
 
 namespace {
@@ -10,20 +19,493 @@ struct State {
     DeviceSpec device{};
     Framebuffer page{};
     ViewportType view{};
+    // The clip rectangle in device pixels: the viewport (clipping on) or the whole device,
+    // always inside the device.
+    int clip_l = 0, clip_t = 0, clip_r = -1, clip_b = -1;
     int colour = WHITE;
     int bkcolour = BLACK;
-    int result = grOk;
     int cx = 0, cy = 0;
     LineSettingsType line{};
     FillSettingsType fill{};
+    std::uint8_t fill_bits[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::uint8_t user_bits[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     TextSettingsType text{};
     ArcCoordsType arc{};
 };
 
 State g;
+int result = grOk;
+
+// The fill patterns, 8 rows of 8 pixels, bit 7 leftmost.
+constexpr std::uint8_t patterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // line
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slash
+    {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83},  // slash
+    {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1},  // backslash
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // light backslash
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleave
+    {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00},  // wide dot
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // close dot
+};
+
+constexpr unsigned style_patterns[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
+
+// Draw calls outside graphics only record the error.
+#define REQUIRE_OPEN(...)            \
+    do {                             \
+        if (!g.open) {               \
+            result = grNoInitGraph;  \
+            return __VA_ARGS__;      \
+        }                            \
+        gfx::page_touched();         \
+    } while (0)
+
+void set_clip() {
+    const int maxx = g.device.width - 1, maxy = g.device.height - 1;
+    if (g.view.clip) {
+        g.clip_l = std::max(0, g.view.left);
+        g.clip_t = std::max(0, g.view.top);
+        g.clip_r = std::min(maxx, g.view.right);
+        g.clip_b = std::min(maxy, g.view.bottom);
+    } else {
+        g.clip_l = 0;
+        g.clip_t = 0;
+        g.clip_r = maxx;
+        g.clip_b = maxy;
+    }
+}
+
+// ---- pixel level (device coordinates) -----------------------------------------------------
+inline void plot_dev(int ax, int ay, int c) {
+    if (ax < g.clip_l || ax > g.clip_r || ay < g.clip_t || ay > g.clip_b) return;
+    g.page.pixels[static_cast<std::size_t>(ay) * g.page.width + ax] = static_cast<std::uint8_t>(c);
+}
+// Viewport coordinates.
+inline void plot(int x, int y, int c) { plot_dev(x + g.view.left, y + g.view.top, c); }
+
+inline int fill_colour_at(int ax, int ay) {
+    bool on = (g.fill_bits[ay & 7] >> (7 - (ax & 7))) & 1;
+    return on ? g.fill.color : g.bkcolour;
+}
+
+// One row of fill from x0 to x1 inclusive (viewport coordinates).
+void fill_span(int y, int x0, int x1) {
+    if (x0 > x1) std::swap(x0, x1);
+    const int ay = y + g.view.top;
+    if (ay < g.clip_t || ay > g.clip_b) return;
+    const int a0 = std::max(x0 + g.view.left, g.clip_l);
+    const int a1 = std::min(x1 + g.view.left, g.clip_r);
+    std::uint8_t* row = &g.page.pixels[static_cast<std::size_t>(ay) * g.page.width];
+    for (int ax = a0; ax <= a1; ++ax) row[ax] = static_cast<std::uint8_t>(fill_colour_at(ax, ay));
+}
+
+// A line in viewport coordinates with a 16-bit pattern walked from its first point, and a
+// thickness of 1 or 3. Solid lines cover the same pixels whichever end comes first: the
+// pixels are always computed from the leftmost (then topmost) end.
+void draw_line(int x1, int y1, int x2, int y2, unsigned pattern, int thickness, int c) {
+    const bool swapped = x2 < x1 || (x2 == x1 && y2 < y1);
+    if (swapped) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+    const bool steep = dy > dx;
+    const int n = std::max(dx, dy) + 1;
+    int x = x1, y = y1;
+    int err = (steep ? dy : dx) / 2;
+    for (int k = 0; k < n; ++k) {
+        const int idx = swapped ? n - 1 - k : k;
+        if ((pattern >> (15 - (idx & 15))) & 1) {
+            plot(x, y, c);
+            if (thickness == THICK_WIDTH) {
+                if (steep) {
+                    plot(x - 1, y, c);
+                    plot(x + 1, y, c);
+                } else {
+                    plot(x, y - 1, c);
+                    plot(x, y + 1, c);
+                }
+            }
+        }
+        if (steep) {
+            y += sy;
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+        } else {
+            x += sx;
+            err -= dy;
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
+        }
+    }
+}
+
+unsigned current_pattern() {
+    return g.line.linestyle == USERBIT_LINE ? (g.line.upattern & 0xFFFF)
+                                            : style_patterns[g.line.linestyle];
+}
+
+void styled_line(int x1, int y1, int x2, int y2) {
+    draw_line(x1, y1, x2, y2, current_pattern(), g.line.thickness, g.colour);
+}
+
+// ---- ellipse outlines -------------------------------------------------------------------------
+struct Offset {
+    int dx, dy;
+    bool operator<(const Offset& o) const { return dy != o.dy ? dy < o.dy : dx < o.dx; }
+    bool operator==(const Offset&) const = default;
+};
+
+// The outline pixels of the ellipse of radii a, b around (0, 0), sorted by row then column.
+std::vector<Offset> ellipse_outline(int a, int b) {
+    std::vector<Offset> pts;
+    a = std::max(a, 0);
+    b = std::max(b, 0);
+    auto add4 = [&](int x, int y) {
+        pts.push_back({x, y});
+        pts.push_back({-x, y});
+        pts.push_back({x, -y});
+        pts.push_back({-x, -y});
+    };
+    if (a == 0 || b == 0) {
+        for (int x = 0; x <= a; ++x) add4(x, 0);
+        for (int y = 0; y <= b; ++y) add4(0, y);
+    } else if (a == b) {
+        // Midpoint circle, eight-way symmetric.
+        int x = 0, y = a, d = 1 - a;
+        while (x <= y) {
+            add4(x, y);
+            add4(y, x);
+            if (d < 0) {
+                d += 2 * x + 3;
+            } else {
+                d += 2 * (x - y) + 5;
+                --y;
+            }
+            ++x;
+        }
+    } else {
+        // Midpoint ellipse in two regions, in 64-bit to stay exact for large radii.
+        const long long a2 = 1LL * a * a, b2 = 1LL * b * b;
+        long long x = 0, y = b;
+        long long px = 0, py = 2 * a2 * y;
+        long long p = b2 - a2 * b + a2 / 4;
+        while (px < py) {
+            add4(static_cast<int>(x), static_cast<int>(y));
+            ++x;
+            px += 2 * b2;
+            if (p < 0) {
+                p += b2 + px;
+            } else {
+                --y;
+                py -= 2 * a2;
+                p += b2 + px - py;
+            }
+        }
+        p = static_cast<long long>(b2 * (x * x + x) + b2 / 4 + a2 * (y - 1) * (y - 1) - a2 * b2);
+        while (y >= 0) {
+            add4(static_cast<int>(x), static_cast<int>(y));
+            --y;
+            py -= 2 * a2;
+            if (p > 0) {
+                p += a2 - py;
+            } else {
+                ++x;
+                px += 2 * b2;
+                p += a2 - py + px;
+            }
+        }
+    }
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    return pts;
+}
+
+// An angle range in whole degrees, counter-clockwise from start.
+struct AngleRange {
+    int start = 0;  // 0..359
+    int span = 0;   // 0..360
+    double sx = 1, sy = 0, ex = 1, ey = 0;  // unit vectors of start and end (y up)
+
+    AngleRange(int stangle, int endangle) {
+        start = ((stangle % 360) + 360) % 360;
+        const int end = ((endangle % 360) + 360) % 360;
+        span = end - start;
+        if (span < 0) span += 360;
+        if (span == 0 && stangle != endangle) span = 360;
+        const double d2r = std::numbers::pi / 180.0;
+        sx = std::cos(start * d2r);
+        sy = std::sin(start * d2r);
+        ex = std::cos((start + span) * d2r);
+        ey = std::sin((start + span) * d2r);
+    }
+    // (x, y) with y up; the origin itself belongs to every range.
+    bool contains(double x, double y) const {
+        if (span >= 360 || (x == 0 && y == 0)) return true;
+        constexpr double eps = 1e-9;
+        const double c1 = sx * y - sy * x;  // > 0: left of (counter-clockwise from) start
+        const double c2 = x * ey - y * ex;  // > 0: right of (clockwise from) end
+        if (span <= 180) {
+            if (c1 < -eps || c2 < -eps) return false;
+            // Within 180 degrees both tests also accept the opposite ray; rule it out.
+            return x * (sx + ex) + y * (sy + ey) > -eps || span == 180;
+        }
+        return !(c1 < -eps && c2 < -eps);
+    }
+};
+
+// The parametric direction of an outline offset (y up), scaled so that a circle gives the
+// plain direction.
+inline void offset_dir(const Offset& o, int a, int b, double& x, double& y) {
+    x = static_cast<double>(o.dx) * std::max(b, 1);
+    y = -static_cast<double>(o.dy) * std::max(a, 1);
+}
+
+// The outline pixel nearest in angle to the given angle (degrees).
+Offset nearest_outline_point(const std::vector<Offset>& pts, int a, int b, int angle) {
+    const double t = angle * std::numbers::pi / 180.0;
+    const double ux = std::cos(t), uy = std::sin(t);
+    Offset best{0, 0};
+    double best_score = -2;
+    for (const Offset& o : pts) {
+        double x, y;
+        offset_dir(o, a, b, x, y);
+        const double len = std::hypot(x, y);
+        if (len == 0) continue;
+        const double score = (x * ux + y * uy) / len;
+        if (score > best_score + 1e-12) {
+            best_score = score;
+            best = o;
+        }
+    }
+    return best;
+}
+
+// Draws the outline part within the range (solid, current thickness, current colour) and
+// records the arc's coordinates.
+void draw_arc(int x, int y, int stangle, int endangle, int a, int b) {
+    const AngleRange range(stangle, endangle);
+    const std::vector<Offset> pts = ellipse_outline(a, b);
+    const Offset s = nearest_outline_point(pts, a, b, range.start);
+    const Offset e = nearest_outline_point(pts, a, b, range.start + range.span);
+    auto draw_ring = [&](int ra, int rb) {
+        for (const Offset& o : ellipse_outline(ra, rb)) {
+            double dx, dy;
+            offset_dir(o, ra, rb, dx, dy);
+            if (range.contains(dx, dy)) plot(x + o.dx, y + o.dy, g.colour);
+        }
+    };
+    draw_ring(a, b);
+    if (g.line.thickness == THICK_WIDTH) {
+        if (a > 0 && b > 0) draw_ring(a - 1, b - 1);
+        draw_ring(a + 1, b + 1);
+    }
+    plot(x + s.dx, y + s.dy, g.colour);
+    plot(x + e.dx, y + e.dy, g.colour);
+    g.arc = ArcCoordsType{x, y, x + s.dx, y + s.dy, x + e.dx, y + e.dy};
+}
+
+// Fills the inside of the ellipse (outline rows included) within the angle range.
+void fill_sector(int x, int y, int a, int b, const AngleRange& range) {
+    const std::vector<Offset> pts = ellipse_outline(a, b);
+    std::size_t i = 0;
+    while (i < pts.size()) {
+        const int dy = pts[i].dy;
+        int lo = pts[i].dx, hi = pts[i].dx;
+        while (i < pts.size() && pts[i].dy == dy) hi = std::max(hi, pts[i++].dx);
+        if (range.span >= 360) {
+            fill_span(y + dy, x + lo, x + hi);
+            continue;
+        }
+        for (int dx = lo; dx <= hi; ++dx) {
+            double vx, vy;
+            offset_dir(Offset{dx, dy}, a, b, vx, vy);
+            if (!range.contains(vx, vy)) continue;
+            const int ax = x + dx + g.view.left, ay = y + dy + g.view.top;
+            plot_dev(ax, ay, fill_colour_at(ax, ay));
+        }
+    }
+}
+
+void sector_shape(int x, int y, int stangle, int endangle, int a, int b) {
+    const AngleRange range(stangle, endangle);
+    fill_sector(x, y, a, b, range);
+    draw_arc(x, y, stangle, endangle, a, b);
+    if (range.span < 360) {
+        const unsigned solid = 0xFFFF;
+        draw_line(x, y, g.arc.xstart, g.arc.ystart, solid, g.line.thickness, g.colour);
+        draw_line(x, y, g.arc.xend, g.arc.yend, solid, g.line.thickness, g.colour);
+    }
+}
+
+// ---- text -----------------------------------------------------------------------------------
+// Pixels of box height per size step of each stroked font (the small font is smaller).
+constexpr int stroke_units[5] = {8, 8, 6, 8, 8};
+
+struct TextMetrics {
+    const gfx::StrokeFont* stroke = nullptr;  // null: the 8 x 8 font
+    int size = 1;
+    int box = 8;  // text box height in pixels
+};
+
+TextMetrics metrics() {
+    TextMetrics m;
+    m.size = g.text.charsize;
+    if (g.text.font >= 1 && g.text.font <= 4) m.stroke = gfx::stroke_font(g.text.font);
+    if (m.stroke) {
+        if (m.size == 0) m.size = 4;
+        m.box = stroke_units[g.text.font] * m.size;
+    } else {
+        if (m.size == 0) m.size = 1;
+        m.box = 8 * m.size;
+    }
+    return m;
+}
+
+// Floor division for design coordinates that may be negative.
+inline int floordiv(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<int>(q);
+}
+
+// Design-unit advance of a character in a stroked font; a character the design lacks (every
+// code beyond ASCII) is drawn from the 8 x 8 font in a square of the box height.
+inline bool stroke_has(std::uint8_t c) { return c >= 32 && c <= 126; }
+inline int stroke_advance(const gfx::StrokeFont& f, std::uint8_t c) {
+    if (!stroke_has(c)) return f.height();
+    const auto& gl = f.glyphs[c - 32];
+    return gl.right - gl.left;
+}
+
+int text_width_of(const TextMetrics& m, std::string_view text) {
+    if (!m.stroke) return 8 * m.size * static_cast<int>(text.size());
+    long long units = 0;
+    for (unsigned char c : text) units += stroke_advance(*m.stroke, c);
+    return floordiv(units * m.box, m.stroke->height());
+}
+
+// Where text is drawn: (u, v) in the unrotated text box (u along the reading direction,
+// v downwards from the box top) maps to viewport coordinates.
+struct TextFrame {
+    bool vertical = false;
+    int x0 = 0, y0 = 0;  // top left of the box as drawn
+    int width = 0;       // textwidth
+    void map(int u, int v, int& x, int& y) const {
+        if (vertical) {
+            x = x0 + v;
+            y = y0 + width - 1 - u;
+        } else {
+            x = x0 + u;
+            y = y0 + v;
+        }
+    }
+};
+
+void text_block(const TextFrame& f, int u0, int v0, int n, int c) {
+    for (int du = 0; du < n; ++du)
+        for (int dv = 0; dv < n; ++dv) {
+            int x, y;
+            f.map(u0 + du, v0 + dv, x, y);
+            plot(x, y, c);
+        }
+}
+
+// One 8 x 8 glyph scaled into a square of `cell` pixels at u.
+void draw_bitmap_glyph(const TextFrame& f, std::uint8_t code, int u, int cell, int c) {
+    const gfx::Glyph8& gl = gfx::bitmap_glyph(code);
+    for (int r = 0; r < 8; ++r) {
+        if (!gl[r]) continue;
+        const int v0 = r * cell / 8, v1 = (r + 1) * cell / 8;
+        for (int col = 0; col < 8; ++col) {
+            if (!((gl[r] >> (7 - col)) & 1)) continue;
+            const int u0 = u + col * cell / 8, u1 = u + (col + 1) * cell / 8;
+            for (int uu = u0; uu < u1; ++uu)
+                for (int vv = v0; vv < v1; ++vv) {
+                    int x, y;
+                    f.map(uu, vv, x, y);
+                    plot(x, y, c);
+                }
+        }
+    }
+}
+
+void draw_text(int x, int y, std::string_view text) {
+    const TextMetrics m = metrics();
+    TextFrame f;
+    f.vertical = g.text.direction == VERT_DIR;
+    f.width = text_width_of(m, text);
+    const int h = m.box;
+    const int along = g.text.horiz == CENTER_TEXT ? f.width / 2
+                      : g.text.horiz == RIGHT_TEXT ? f.width
+                                                   : 0;
+    if (!f.vertical) {
+        f.x0 = x - along;
+        f.y0 = g.text.vert == TOP_TEXT ? y : g.text.vert == 1 ? y - h / 2 : y - h;
+    } else {
+        f.y0 = y - along;
+        f.x0 = g.text.vert == TOP_TEXT ? x - h + 1 : g.text.vert == 1 ? x - h / 2 : x;
+    }
+    const int c = g.colour;
+    if (!m.stroke) {
+        const int s = m.size;
+        int u = 0;
+        for (unsigned char ch : text) {
+            const gfx::Glyph8& gl = gfx::bitmap_glyph(ch);
+            for (int r = 0; r < 8; ++r)
+                for (int col = 0; col < 8; ++col)
+                    if ((gl[r] >> (7 - col)) & 1) text_block(f, u + col * s, r * s, s, c);
+            u += 8 * s;
+        }
+        return;
+    }
+    const gfx::StrokeFont& sf = *m.stroke;
+    const int hd = sf.height();
+    long long units = 0;
+    for (unsigned char ch : text) {
+        const int u = floordiv(units * h, hd);
+        if (!stroke_has(ch)) {
+            draw_bitmap_glyph(f, ch, u, h, c);
+        } else {
+            const auto& gl = sf.glyphs[ch - 32];
+            for (const auto& stroke : gl.strokes) {
+                int px = 0, py = 0;
+                for (std::size_t i = 0; i < stroke.size(); ++i) {
+                    const int du = floordiv((units + stroke[i].first - gl.left) * h, hd);
+                    const int dv = floordiv(static_cast<long long>(stroke[i].second - sf.top) * h, hd);
+                    int qx, qy;
+                    f.map(du, dv, qx, qy);
+                    if (i == 0 && stroke.size() == 1) plot(qx, qy, c);
+                    if (i > 0) draw_line(px, py, qx, qy, 0xFFFF, NORM_WIDTH, c);
+                    px = qx;
+                    py = qy;
+                }
+            }
+        }
+        units += stroke_advance(sf, ch);
+    }
+}
+
+void blank_text_screen() {
+    TextScreen& s = screen();
+    s.cells.fill(Cell{' ', 0x07});
+    s.cursor_x = 1;
+    s.cursor_y = 1;
+}
 
 }  // namespace
 
+// ---- palette, devices, opening ----------------------------------------------------------------
 std::uint32_t palette_rgb(int colour) {
     static const std::uint32_t rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA,
                                           0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -35,16 +517,24 @@ std::uint32_t palette_rgb(int colour) {
 DeviceSpec screen_device() { return DeviceSpec{}; }
 
 void open_device(const DeviceSpec& spec) {
+    if (spec.width < 1 || spec.height < 1 || spec.width > 20000 || spec.height > 20000) {
+        result = grInvalidMode;
+        return;
+    }
+    if (g.open) gfx::show_close();
     g = State{};
     g.open = true;
     g.device = spec;
     g.page = Framebuffer(spec.width, spec.height, 0);
     g.view = ViewportType{0, 0, spec.width - 1, spec.height - 1, 1};
+    set_clip();
+    result = grOk;
+    gfx::show_open();
 }
 
 void initgraph(int* driver, int* mode, const char*) {
     if (!driver || !mode) {
-        g.result = grError;
+        result = grError;
         return;
     }
     open_device(screen_device());
@@ -52,83 +542,359 @@ void initgraph(int* driver, int* mode, const char*) {
     *mode = 2;
 }
 
-void closegraph() { g = State{}; }
+void closegraph() {
+    if (!g.open) return;
+    gfx::show_close();
+    g = State{};
+    blank_text_screen();
+}
+
 bool graphics_open() { return g.open; }
 const DeviceSpec& current_device() { return g.device; }
 
 int graphresult() {
-    int r = g.result;
-    g.result = grOk;
+    const int r = result;
+    result = grOk;
     return r;
 }
 
-std::string grapherrormsg(int code) { return "Graphics error (" + std::to_string(code) + ")"; }
+std::string grapherrormsg(int code) {
+    switch (code) {
+        case grOk: return "No error";
+        case grNoInitGraph: return "Graphics not initialized (use initgraph)";
+        case grNotDetected: return "Graphics hardware not detected";
+        case grFileNotFound: return "Device driver file not found";
+        case grInvalidDriver: return "Invalid device driver file";
+        case grNoLoadMem: return "Not enough memory to load driver";
+        case grNoScanMem: return "Out of memory in scan fill";
+        case grNoFloodMem: return "Out of memory in flood fill";
+        case grFontNotFound: return "Font file not found";
+        case grNoFontMem: return "Not enough memory to load font";
+        case grInvalidMode: return "Invalid graphics mode for selected driver";
+        case grError: return "Graphics error";
+        case grIOerror: return "Graphics I/O error";
+        case grInvalidFont: return "Invalid font file";
+        case grInvalidFontNum: return "Invalid font number";
+        case grInvalidDeviceNum: return "Invalid device number";
+        case grInvalidPrinterInit: return "Invalid Printer Initialize";
+        case grPrinterNotLinked: return "Printer Module Not Linked";
+        case grInvalidFileVersion: return "Invalid File Version Number";
+        default: return "Graphics error (" + std::to_string(code) + ")";
+    }
+}
 
 const Framebuffer& current_page() { return g.page; }
 
-int getmaxx() { return g.device.width - 1; }
-int getmaxy() { return g.device.height - 1; }
+// ---- size, colours, viewports ---------------------------------------------------------------
+int getmaxx() { return g.open ? g.device.width - 1 : 0; }
+int getmaxy() { return g.open ? g.device.height - 1 : 0; }
 int getmaxcolor() { return 15; }
-void setcolor(int colour) { g.colour = colour & 15; }
+
+void setcolor(int colour) {
+    REQUIRE_OPEN();
+    if (colour < 0 || colour > 15) {
+        result = grError;
+        return;
+    }
+    g.colour = colour;
+}
 int getcolor() { return g.colour; }
-void setbkcolor(int colour) { g.bkcolour = colour & 15; }
+void setbkcolor(int colour) {
+    REQUIRE_OPEN();
+    if (colour < 0 || colour > 15) {
+        result = grError;
+        return;
+    }
+    g.bkcolour = colour;
+}
 int getbkcolor() { return g.bkcolour; }
+
 void setviewport(int left, int top, int right, int bottom, int clip) {
+    REQUIRE_OPEN();
+    if (left < 0 || top < 0 || right >= g.device.width || bottom >= g.device.height ||
+        right < left || bottom < top) {
+        result = grError;
+        return;
+    }
     g.view = ViewportType{left, top, right, bottom, clip};
+    set_clip();
+    g.cx = g.cy = 0;
 }
-void getviewsettings(ViewportType* viewport) { *viewport = g.view; }
-void cleardevice() {}
-void clearviewport() {}
-void putpixel(int, int, int) {}
-int getpixel(int, int) { return 0; }
+void getviewsettings(ViewportType* viewport) {
+    if (viewport) *viewport = g.view;
+}
+
+void cleardevice() {
+    REQUIRE_OPEN();
+    std::fill(g.page.pixels.begin(), g.page.pixels.end(), static_cast<std::uint8_t>(g.bkcolour));
+    g.cx = g.cy = 0;
+}
+
+void clearviewport() {
+    REQUIRE_OPEN();
+    const int l = std::max(0, g.view.left), t = std::max(0, g.view.top);
+    const int r = std::min(g.device.width - 1, g.view.right);
+    const int b = std::min(g.device.height - 1, g.view.bottom);
+    for (int y = t; y <= b; ++y)
+        std::fill_n(&g.page.pixels[static_cast<std::size_t>(y) * g.page.width + l], r - l + 1,
+                    static_cast<std::uint8_t>(g.bkcolour));
+    g.cx = g.cy = 0;
+}
+
+// ---- pixels and lines ------------------------------------------------------------------------
+void putpixel(int x, int y, int colour) {
+    REQUIRE_OPEN();
+    plot(x, y, colour & 15);
+}
+
+int getpixel(int x, int y) {
+    if (!g.open) return 0;
+    const int ax = x + g.view.left, ay = y + g.view.top;
+    return g.page.contains(ax, ay) ? g.page.at(ax, ay) : 0;
+}
+
 void setlinestyle(int style, unsigned pattern, int thickness) {
-    g.line = LineSettingsType{style, pattern, thickness};
+    if (style < SOLID_LINE || style > USERBIT_LINE ||
+        (thickness != NORM_WIDTH && thickness != THICK_WIDTH)) {
+        result = grError;
+        return;
+    }
+    g.line = LineSettingsType{style, pattern & 0xFFFF, thickness};
 }
-void getlinesettings(LineSettingsType* settings) { *settings = g.line; }
-void line(int, int, int, int) {}
-void moveto(int x, int y) { g.cx = x; g.cy = y; }
-void moverel(int dx, int dy) { g.cx += dx; g.cy += dy; }
-void lineto(int x, int y) { line(g.cx, g.cy, x, y); moveto(x, y); }
+void getlinesettings(LineSettingsType* settings) {
+    if (settings) *settings = g.line;
+}
+
+void line(int x1, int y1, int x2, int y2) {
+    REQUIRE_OPEN();
+    styled_line(x1, y1, x2, y2);
+}
+void moveto(int x, int y) {
+    g.cx = x;
+    g.cy = y;
+}
+void moverel(int dx, int dy) { moveto(g.cx + dx, g.cy + dy); }
+void lineto(int x, int y) {
+    REQUIRE_OPEN();
+    styled_line(g.cx, g.cy, x, y);
+    moveto(x, y);
+}
 void linerel(int dx, int dy) { lineto(g.cx + dx, g.cy + dy); }
 int getx() { return g.cx; }
 int gety() { return g.cy; }
-void rectangle(int, int, int, int) {}
-void drawpoly(int, const int*) {}
-void circle(int, int, int) {}
-void arc(int, int, int, int, int) {}
-void getarccoords(ArcCoordsType* coords) { *coords = g.arc; }
-void ellipse(int, int, int, int, int, int) {}
-void setfillstyle(int pattern, int colour) { g.fill = FillSettingsType{pattern, colour}; }
-void setfillpattern(const std::uint8_t*, int colour) { g.fill = FillSettingsType{USER_FILL, colour}; }
-void getfillsettings(FillSettingsType* settings) { *settings = g.fill; }
-const std::uint8_t* fill_pattern_bits(int) {
-    static const std::uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return solid;
+
+void rectangle(int left, int top, int right, int bottom) {
+    REQUIRE_OPEN();
+    styled_line(left, top, right, top);
+    styled_line(right, top, right, bottom);
+    styled_line(right, bottom, left, bottom);
+    styled_line(left, bottom, left, top);
 }
-void bar(int, int, int, int) {}
-void bar3d(int, int, int, int, int, int) {}
-void pieslice(int, int, int, int, int) {}
-void sector(int, int, int, int, int, int) {}
-void fillellipse(int, int, int, int) {}
-void fillpoly(int, const int*) {}
-void floodfill(int, int, int) {}
+
+void drawpoly(int num_points, const int* points) {
+    REQUIRE_OPEN();
+    if (!points || num_points < 2) return;
+    for (int i = 1; i < num_points; ++i)
+        styled_line(points[2 * i - 2], points[2 * i - 1], points[2 * i], points[2 * i + 1]);
+}
+
+// ---- circles and arcs -------------------------------------------------------------------------
+void circle(int x, int y, int radius) {
+    REQUIRE_OPEN();
+    const ArcCoordsType keep = g.arc;
+    draw_arc(x, y, 0, 360, radius, radius);
+    g.arc = keep;  // a circle is not an arc: getarccoords keeps the last arc
+}
+
+void arc(int x, int y, int stangle, int endangle, int radius) {
+    REQUIRE_OPEN();
+    draw_arc(x, y, stangle, endangle, radius, radius);
+}
+
+void getarccoords(ArcCoordsType* coords) {
+    if (coords) *coords = g.arc;
+}
+
+void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+    REQUIRE_OPEN();
+    draw_arc(x, y, stangle, endangle, xradius, yradius);
+}
+
+// ---- filled shapes ----------------------------------------------------------------------------
+void setfillstyle(int pattern, int colour) {
+    if (pattern < EMPTY_FILL || pattern > USER_FILL || colour < 0 || colour > 15) {
+        result = grError;
+        return;
+    }
+    g.fill = FillSettingsType{pattern, colour};
+    std::copy_n(pattern == USER_FILL ? g.user_bits : patterns[pattern], 8, g.fill_bits);
+}
+
+void setfillpattern(const std::uint8_t pattern[8], int colour) {
+    if (!pattern || colour < 0 || colour > 15) {
+        result = grError;
+        return;
+    }
+    std::copy_n(pattern, 8, g.user_bits);
+    setfillstyle(USER_FILL, colour);
+}
+
+void getfillsettings(FillSettingsType* settings) {
+    if (settings) *settings = g.fill;
+}
+
+const std::uint8_t* fill_pattern_bits(int pattern) {
+    if (pattern == USER_FILL) return g.user_bits;
+    return patterns[std::clamp(pattern, 0, 11)];
+}
+
+void bar(int left, int top, int right, int bottom) {
+    REQUIRE_OPEN();
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    for (int y = top; y <= bottom; ++y) fill_span(y, left, right);
+}
+
+void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
+    REQUIRE_OPEN();
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    for (int y = top; y <= bottom; ++y) fill_span(y, left, right);
+    styled_line(left, top, right, top);
+    styled_line(right, top, right, bottom);
+    styled_line(right, bottom, left, bottom);
+    styled_line(left, bottom, left, top);
+    if (depth <= 0) return;
+    const int rise = depth * 3 / 4;
+    styled_line(right, bottom, right + depth, bottom - rise);
+    styled_line(right + depth, bottom - rise, right + depth, top - rise);
+    if (topflag) {
+        styled_line(right, top, right + depth, top - rise);
+        styled_line(left, top, left + depth, top - rise);
+        styled_line(left + depth, top - rise, right + depth, top - rise);
+    }
+}
+
+void pieslice(int x, int y, int stangle, int endangle, int radius) {
+    REQUIRE_OPEN();
+    sector_shape(x, y, stangle, endangle, radius, radius);
+}
+
+void sector(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+    REQUIRE_OPEN();
+    sector_shape(x, y, stangle, endangle, xradius, yradius);
+}
+
+void fillellipse(int x, int y, int xradius, int yradius) {
+    REQUIRE_OPEN();
+    const ArcCoordsType keep = g.arc;
+    fill_sector(x, y, xradius, yradius, AngleRange(0, 360));
+    draw_arc(x, y, 0, 360, xradius, yradius);
+    g.arc = keep;
+}
+
+void fillpoly(int num_points, const int* points) {
+    REQUIRE_OPEN();
+    if (!points || num_points < 2) return;
+    int miny = points[1], maxy = points[1];
+    for (int i = 1; i < num_points; ++i) {
+        miny = std::min(miny, points[2 * i + 1]);
+        maxy = std::max(maxy, points[2 * i + 1]);
+    }
+    std::vector<double> xs;
+    for (int y = miny; y <= maxy; ++y) {
+        xs.clear();
+        const double yc = y + 0.5;  // sample at pixel centres (even-odd rule)
+        for (int i = 0; i < num_points; ++i) {
+            const int j = (i + 1) % num_points;
+            const double x0 = points[2 * i], y0 = points[2 * i + 1];
+            const double x1 = points[2 * j], y1 = points[2 * j + 1];
+            if ((y0 <= yc) == (y1 <= yc)) continue;
+            xs.push_back(x0 + (yc - y0) * (x1 - x0) / (y1 - y0));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const int a = static_cast<int>(std::ceil(xs[k] - 0.5));
+            const int b = static_cast<int>(std::floor(xs[k + 1] - 0.5));
+            if (a <= b) fill_span(y, a, b);
+        }
+    }
+    drawpoly(num_points, points);
+    styled_line(points[2 * num_points - 2], points[2 * num_points - 1], points[0], points[1]);
+}
+
+void floodfill(int x, int y, int border) {
+    REQUIRE_OPEN();
+    const int sx = x + g.view.left, sy = y + g.view.top;
+    if (sx < g.clip_l || sx > g.clip_r || sy < g.clip_t || sy > g.clip_b) return;
+    const int w = g.page.width;
+    auto is_border = [&](int ax, int ay) { return g.page.at(ax, ay) == (border & 15); };
+    if (is_border(sx, sy)) return;
+    // The region first (on the page as it was), then the paint, so that a pattern pixel
+    // in the border colour cannot stop or leak the fill.
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(w) * g.page.height, 0);
+    std::vector<std::pair<int, int>> stack{{sx, sy}};
+    while (!stack.empty()) {
+        auto [px, py] = stack.back();
+        stack.pop_back();
+        if (in[static_cast<std::size_t>(py) * w + px] || is_border(px, py)) continue;
+        int l = px, r = px;
+        while (l > g.clip_l && !is_border(l - 1, py) && !in[static_cast<std::size_t>(py) * w + l - 1]) --l;
+        while (r < g.clip_r && !is_border(r + 1, py) && !in[static_cast<std::size_t>(py) * w + r + 1]) ++r;
+        for (int i = l; i <= r; ++i) in[static_cast<std::size_t>(py) * w + i] = 1;
+        for (int ny : {py - 1, py + 1}) {
+            if (ny < g.clip_t || ny > g.clip_b) continue;
+            for (int i = l; i <= r; ++i)
+                if (!in[static_cast<std::size_t>(ny) * w + i] && !is_border(i, ny)) stack.push_back({i, ny});
+        }
+    }
+    for (int ay = g.clip_t; ay <= g.clip_b; ++ay)
+        for (int ax = g.clip_l; ax <= g.clip_r; ++ax)
+            if (in[static_cast<std::size_t>(ay) * w + ax]) g.page.at(ax, ay) = static_cast<std::uint8_t>(fill_colour_at(ax, ay));
+}
+
+// ---- text -------------------------------------------------------------------------------------
 void settextstyle(int font, int direction, int charsize) {
+    if (font < DEFAULT_FONT || font > GOTHIC_FONT) {
+        result = grInvalidFontNum;
+        return;
+    }
+    if (direction != HORIZ_DIR && direction != VERT_DIR) {
+        result = grError;
+        return;
+    }
+    if (font != DEFAULT_FONT && !gfx::stroke_font(font)) font = DEFAULT_FONT;  // reported once
     g.text.font = font;
     g.text.direction = direction;
-    g.text.charsize = charsize;
+    g.text.charsize = charsize == 0 ? 0 : std::clamp(charsize, 1, 10);
 }
-void gettextsettings(TextSettingsType* settings) { *settings = g.text; }
-void settextjustify(int horiz, int vert) { g.text.horiz = horiz; g.text.vert = vert; }
-int textwidth(std::string_view text) { return static_cast<int>(text.size()) * 8; }
-int textheight(std::string_view) { return 8; }
-void outtextxy(int, int, std::string_view) {}
-void outtext(std::string_view) {}
-PageView page_view() { return PageView::png_only; }
-void show_page(std::string_view) {}
-int wait_key_or_click() { return 13; }
-bool save_page_png(const std::string&) { return false; }
-bool write_png(const Framebuffer&, const std::string&) { return false; }
-std::vector<std::uint8_t> encode_png(const Framebuffer&) { return {}; }
-bool read_png(const std::string&, Framebuffer&) { return false; }
+
+void gettextsettings(TextSettingsType* settings) {
+    if (settings) *settings = g.text;
+}
+
+void settextjustify(int horiz, int vert) {
+    if (horiz < LEFT_TEXT || horiz > RIGHT_TEXT || vert < BOTTOM_TEXT || vert > TOP_TEXT) {
+        result = grError;
+        return;
+    }
+    g.text.horiz = horiz;
+    g.text.vert = vert;
+}
+
+int textwidth(std::string_view text) { return text_width_of(metrics(), text); }
+
+int textheight(std::string_view) { return metrics().box; }
+
+void outtextxy(int x, int y, std::string_view text) {
+    REQUIRE_OPEN();
+    draw_text(x, y, text);
+}
+
+void outtext(std::string_view text) {
+    REQUIRE_OPEN();
+    draw_text(g.cx, g.cy, text);
+    if (g.text.direction == HORIZ_DIR && g.text.horiz == LEFT_TEXT) g.cx += textwidth(text);
+}
 
 }  // namespace platform

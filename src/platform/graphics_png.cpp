@@ -1,0 +1,132 @@
+// Pages as PNG files: 8-bit palette images with the 16 standard colours.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/graphics.h"
+
+namespace platform {
+
+namespace {
+
+struct Sink {
+    std::vector<std::uint8_t>* out = nullptr;
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+
+void write_cb(png_structp png, png_bytep data, png_size_t len) {
+    auto* s = static_cast<Sink*>(png_get_io_ptr(png));
+    if (s->out) {
+        s->out->insert(s->out->end(), data, data + len);
+    } else if (std::fwrite(data, 1, len, s->file) != len) {
+        s->failed = true;
+        png_error(png, "write failed");
+    }
+}
+
+void flush_cb(png_structp) {}
+
+void quiet_warning(png_structp, png_const_charp) {}
+
+bool encode(const Framebuffer& page, Sink& sink) {
+    if (page.width < 1 || page.height < 1) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet_warning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &sink, write_cb, flush_cb);
+    // Fast settings: pages are mostly flat colour, which compresses well at level 1
+    // without row filters.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, page.width, page.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color pal[16];
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t c = palette_rgb(i);
+        pal[i].red = (c >> 16) & 0xFF;
+        pal[i].green = (c >> 8) & 0xFF;
+        pal[i].blue = c & 0xFF;
+    }
+    png_set_PLTE(png, info, pal, 16);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(page.width);
+    for (int y = 0; y < page.height; ++y) {
+        const std::uint8_t* src = &page.pixels[static_cast<std::size_t>(y) * page.width];
+        for (int x = 0; x < page.width; ++x) row[x] = src[x] & 15;
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return !sink.failed;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const Framebuffer& page) {
+    std::vector<std::uint8_t> out;
+    Sink s;
+    s.out = &out;
+    if (!encode(page, s)) out.clear();
+    return out;
+}
+
+bool write_png(const Framebuffer& page, const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    Sink s;
+    s.file = f;
+    bool ok = encode(page, s);
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+bool save_page_png(const std::string& path) {
+    if (!graphics_open()) return false;
+    return write_png(current_page(), path);
+}
+
+bool read_png(const std::string& path, Framebuffer& page) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    if (img.width > 20000 || img.height > 20000) {
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return false;
+    }
+    Framebuffer fb(static_cast<int>(img.width), static_cast<int>(img.height));
+    for (std::size_t i = 0; i < fb.pixels.size(); ++i) {
+        std::uint32_t c = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+        int idx = -1;
+        for (int k = 0; k < 16; ++k)
+            if (palette_rgb(k) == c) {
+                idx = k;
+                break;
+            }
+        if (idx < 0) return false;
+        fb.pixels[i] = static_cast<std::uint8_t>(idx);
+    }
+    page = std::move(fb);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// Between the drawing core and the page viewers (graphics_show.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace platform::gfx {
+
+// Called by every drawing operation: the page changed since it was last shown.
+void page_touched();
+// Graphics opened on a device; and about to close (the viewer goes away).
+void show_open();
+void show_close();
+
+// The character-cell picture of a page: 80 x 25 cells of CP437 half blocks with attributes,
+// character then attribute per cell, row by row (what the text viewer puts on the screen).
+std::vector<std::uint8_t> text_picture(const Framebuffer& page);
+
+// The capture file name for a chart name and number: "0001-XBAR_R.png".
+std::string capture_name(int number, std::string_view chart_name);
+
+}  // namespace platform::gfx
