@@ -1,0 +1,48 @@
+#include "search/series_search.h"
+
+#include <memory>
+
+#include "search/rules.h"
+
+const class_search_step class_search_steps[6] = {
+    {"freaks & freak patterns", find_freaks}, {"runs", find_runs},
+    {"inc_trends", find_inc_trends},         {"dec_trends", find_dec_trends},
+    {"shifts", find_shifts},                 {"stratification patterns", find_stratification},
+};
+
+bool search_windows(pattern_list& list, int n, const float* z, const window_tables& tables,
+                    search_observer& observer) {
+    window_feature_record f;
+    window_score_record q;
+    for (int len = n; len >= 5; --len) {
+        if (observer.abort_requested()) return false;
+        observer.window_length(len);
+        for (int i = 0; i + len <= n; ++i) {
+            if (observer.abort_requested()) return false;
+            window_features(len, z, n, i, tables, f);
+            score_window(f, q);
+            for (int k = 1; k <= window_score_count; ++k) add_pattern(list, k, i + 1, len, q[k - 1]);
+        }
+    }
+    return true;
+}
+
+bool search_series(pattern_list& list, int n, const float* x, float cl, const float* s,
+                   bool short_search, search_observer& observer) {
+    if (n > max_series_points) n = max_series_points;
+    bool aborted = false;
+    for (const class_search_step& step : class_search_steps) {
+        aborted = observer.abort_requested() || aborted;
+        observer.class_search(step.label);
+        step.run(list, n, x, cl, s);
+    }
+    aborted = observer.abort_requested() || aborted;
+    if (short_search || aborted) return aborted;
+
+    float z[max_series_points];
+    standardize_series(n, x, z);
+    auto tables = std::make_unique<window_tables>();
+    build_window_tables(n, z, *tables);
+    observer.exhaustive_stage();
+    return !search_windows(list, n, z, *tables, observer);
+}

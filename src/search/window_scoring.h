@@ -1,0 +1,110 @@
+// The exhaustive stage of the long search: every window of five or more points of a
+// standardized chart series is described by 20 features and scored by five polynomial
+// networks (increasing trend, decreasing trend, shift up, shift down, cycle).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "search/pattern_list.h"
+
+// Prefix sums and the two tables prepared once per chart. Pair table, for i < j: (i, j) the
+// rising pairs of the window i..j, (j, i) the falling pairs; ties count in neither.
+// Extremum table, for i <= j: (i, j) the index of the first minimum of z[i..j], (j, i) the
+// index of its first maximum.
+struct window_tables {
+    float p1[max_series_points + 1];  // sums of z
+    float p2[max_series_points + 1];  // sums of z squared
+    float p3[max_series_points + 1];  // sums of k * z[k]
+    std::int16_t pairs[max_series_points][max_series_points];
+    std::int16_t extremum[max_series_points][max_series_points];
+};
+
+inline constexpr int window_feature_count = 20;
+using window_feature_record = std::array<float, window_feature_count>;
+
+// Scores q1..q5 live in slots 0..4 (pattern types 1..5).
+inline constexpr int window_score_count = 5;
+using window_score_record = std::array<float, window_score_count>;
+
+// z = (x - mean) / sample standard deviation; all zeros when the deviation is 0 or n < 2.
+void standardize_series(int n, const float* x, float* z);
+
+void build_window_tables(int n, const float* z, window_tables& t);
+
+// The 20 features of the window z[b .. b+len-1] (5 <= len, b + len <= n).
+void window_features(int len, const float* z, int n, int b, const window_tables& t,
+                     window_feature_record& f);
+
+void score_window(const window_feature_record& f, window_score_record& q);
+
+// ---- the scoring networks ------------------------------------------------------------
+// A network clips and linearly maps each of its input features (the normalizers), then
+// evaluates polynomial nodes of degree at most 3 in one to three inputs, each input being a
+// normalized feature or an earlier node; the last node's value is scaled, offset and
+// clipped to [-1, 1].
+
+inline constexpr int max_network_inputs = 8;
+inline constexpr int max_network_nodes = 8;
+inline constexpr int node_term_count = 14;
+
+// Terms of a node with inputs x1, x2, x3, in coefficient order.
+enum node_term : int {
+    term_1, term_x1, term_x2, term_x3, term_x1x1, term_x2x2, term_x3x3,
+    term_x1x2, term_x1x3, term_x2x3, term_x1x2x3, term_x1x1x1, term_x2x2x2, term_x3x3x3,
+};
+
+// Node input references in a graph: feature k is feature_ref(k), node j (1-based) is
+// node_ref(j).
+constexpr int feature_ref(int k) { return k; }
+constexpr int node_ref(int j) { return 100 + j; }
+
+struct network_node_shape {
+    int inputs;    // 1 to 3
+    int ref[3];    // feature_ref or node_ref
+    bool linear;   // only the first-degree terms
+};
+
+struct network_shape {
+    const char* name;  // the pattern type's name
+    int inputs;
+    int feature[max_network_inputs];  // feature numbers, in input order
+    int nodes;
+    network_node_shape node[max_network_nodes];
+};
+
+// The five node graphs, in score order q1..q5.
+extern const network_shape network_shapes[window_score_count];
+
+struct input_normalizer {
+    double lo, hi;  // clip range
+    double scale, offset;
+};
+
+struct network_node_coefficients {
+    std::uint16_t terms;  // bit k set: term k is part of the node
+    double coef[node_term_count];
+};
+
+struct network_coefficients {
+    input_normalizer input[max_network_inputs];
+    network_node_coefficients node[max_network_nodes];
+    double out_scale, out_offset;
+};
+
+// The trained coefficients (a generated source file).
+extern const network_coefficients trained_networks[window_score_count];
+
+// True when a term may appear in a node of the given shape.
+bool node_term_allowed(const network_node_shape& shape, int term);
+
+// The term values of a node's inputs.
+void node_terms(const double* x, int inputs, double* out);
+
+// Evaluates one network; with node_values, the value of each node is stored there too
+// (the training tool fits later nodes on earlier ones).
+double evaluate_network(const network_shape& shape, const network_coefficients& c,
+                        const window_feature_record& f, double* node_values = nullptr);
+
+// The value of a network input for a feature: clipped and mapped.
+double normalize_input(const input_normalizer& n, double f);

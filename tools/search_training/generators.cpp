@@ -1,0 +1,203 @@
+#include "generators.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double pi = 3.14159265358979323846;
+}
+
+std::uint64_t random_source::next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double random_source::uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+
+double random_source::uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+
+int random_source::integer(int lo, int hi) {
+    return lo + int(next() % std::uint64_t(hi - lo + 1));
+}
+
+double random_source::normal() {
+    if (have_spare_) {
+        have_spare_ = false;
+        return spare_;
+    }
+    double u1 = uniform();
+    while (u1 <= 0.0) u1 = uniform();
+    const double u2 = uniform();
+    const double r = std::sqrt(-2.0 * std::log(u1));
+    spare_ = r * std::sin(2.0 * pi * u2);
+    have_spare_ = true;
+    return r * std::cos(2.0 * pi * u2);
+}
+
+namespace {
+
+std::vector<double> noise(random_source& rng, int n) {
+    std::vector<double> v(n);
+    for (double& x : v) x = rng.normal();
+    return v;
+}
+
+// Adds a shape over [from, from + len) of v.
+void add_ramp(std::vector<double>& v, int from, int len, double rise) {
+    for (int k = 0; k < len; ++k) v[from + k] += rise * (len > 1 ? double(k) / (len - 1) : 0.0);
+}
+void add_step(std::vector<double>& v, int from, int len, int at, double size) {
+    for (int k = at; k < len; ++k) v[from + k] += size;
+}
+void add_sine(std::vector<double>& v, int from, int len, double amplitude, double period,
+              double phase) {
+    for (int k = 0; k < len; ++k) v[from + k] += amplitude * std::sin(2.0 * pi * k / period + phase);
+}
+
+std::vector<float> to_float(const std::vector<double>& v) {
+    return std::vector<float>(v.begin(), v.end());
+}
+
+// A strong pattern of a random kind over v[from, from + len).
+void add_clear_pattern(random_source& rng, std::vector<double>& v, int from, int len) {
+    const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
+    switch (rng.integer(0, 2)) {
+    case 0: add_ramp(v, from, len, sign * rng.uniform(2.5, 8.0)); break;
+    case 1: add_step(v, from, len, len / 2, sign * rng.uniform(1.5, 4.0)); break;
+    default:
+        add_sine(v, from, len, rng.uniform(1.5, 4.0), std::max(2.0, len / rng.uniform(2.0, 3.0)),
+                 rng.uniform(0.0, 2.0 * pi));
+    }
+}
+
+}  // namespace
+
+labelled_window make_training_window(random_source& rng) {
+    labelled_window w;
+    std::fill(std::begin(w.label), std::end(w.label), -1.0f);
+    const double pick = rng.uniform();
+    // The mix of kinds: noise dominates, as it dominates the windows of a real chart.
+    static constexpr double share[] = {0.55, 0.05, 0.05, 0.05, 0.05, 0.05, 0.12, 0.08};
+    int kind = 0;
+    for (double acc = share[0]; kind < 7 && pick >= acc; acc += share[++kind]) {
+    }
+    w.kind = static_cast<window_kind>(kind);
+
+    const int min_len = (w.kind == window_kind::inc_trend || w.kind == window_kind::dec_trend)
+                            ? 7
+                        : (w.kind == window_kind::cycle) ? 8
+                        : (w.kind == window_kind::shift_up || w.kind == window_kind::shift_down)
+                            ? 10
+                            : 5;
+    // Noise windows follow their share of a 100-point chart's windows: 101 - L of length L.
+    int len = rng.integer(min_len, 100);
+    if (w.kind == window_kind::noise && rng.uniform() < 0.5) {
+        const double u = rng.uniform();
+        len = std::clamp(int(101.0 - 96.0 * std::sqrt(u)), 5, 100);
+    }
+    std::vector<double> v = noise(rng, len);
+
+    switch (w.kind) {
+    case window_kind::noise: break;
+    case window_kind::inc_trend:
+    case window_kind::dec_trend: {
+        const double rise = rng.uniform(2.5, 10.0);
+        const bool up = w.kind == window_kind::inc_trend;
+        add_ramp(v, 0, len, up ? rise : -rise);
+        w.label[up ? 0 : 1] = 1.0f;
+        break;
+    }
+    case window_kind::shift_up:
+    case window_kind::shift_down: {
+        const bool up = w.kind == window_kind::shift_up;
+        const int jitter = len / 10;
+        const int at = len / 2 + rng.integer(-jitter, jitter);
+        add_step(v, 0, len, at, (up ? 1.0 : -1.0) * rng.uniform(1.5, 5.0));
+        w.label[up ? 2 : 3] = 1.0f;
+        break;
+    }
+    case window_kind::cycle: {
+        const double period = rng.uniform(4.0, std::min(20.0, len / 2.0));
+        add_sine(v, 0, len, rng.uniform(1.5, 4.0), period, rng.uniform(0.0, 2.0 * pi));
+        w.label[4] = 1.0f;
+        break;
+    }
+    case window_kind::near_miss: {
+        const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
+        switch (rng.integer(0, 4)) {
+        case 0: add_ramp(v, 0, len, sign * rng.uniform(0.0, 1.2)); break;
+        case 1: add_step(v, 0, len, len / 2, sign * rng.uniform(0.0, 0.8)); break;
+        case 2:
+            add_sine(v, 0, len, rng.uniform(0.0, 0.5), rng.uniform(4.0, std::max(4.0, len / 2.0)),
+                     rng.uniform(0.0, 2.0 * pi));
+            break;
+        case 3: {
+            // A clear step far from the middle: the window centred on it is the shift.
+            const int at = rng.uniform() < 0.5 ? int(len * rng.uniform(0.1, 0.28))
+                                               : int(len * rng.uniform(0.72, 0.9));
+            add_step(v, 0, len, std::max(1, at), sign * rng.uniform(1.5, 4.0));
+            break;
+        }
+        default: v[rng.integer(0, len - 1)] += sign * rng.uniform(3.5, 6.0); break;
+        }
+        break;
+    }
+    case window_kind::partial: {
+        const int part = std::max(3, int(len * rng.uniform(0.15, 0.4)));
+        add_clear_pattern(rng, v, rng.integer(0, len - part), part);
+        break;
+    }
+    }
+    w.x = to_float(v);
+    return w;
+}
+
+planted_chart in_control_chart(random_source& rng, int n) {
+    planted_chart c;
+    c.x = to_float(noise(rng, n));
+    return c;
+}
+
+planted_chart trend_chart(random_source& rng, double slope, int n) {
+    planted_chart c;
+    std::vector<double> v = noise(rng, n);
+    const int len = rng.integer(30, 60);
+    const int from = rng.integer(0, n - len);
+    for (int k = 0; k < n; ++k) {
+        const int pos = std::clamp(k - from, 0, len - 1);
+        v[k] += slope * pos;
+    }
+    c.x = to_float(v);
+    c.type = slope >= 0 ? 1 : 2;
+    c.first = from;
+    c.last = from + len - 1;
+    return c;
+}
+
+planted_chart shift_chart(random_source& rng, double size, int n) {
+    planted_chart c;
+    std::vector<double> v = noise(rng, n);
+    const int at = rng.integer(10, n - 10);  // first point of the new level
+    for (int k = at; k < n; ++k) v[k] += size;
+    c.x = to_float(v);
+    c.type = size >= 0 ? 3 : 4;
+    c.first = at - 10;
+    c.last = at + 9;
+    return c;
+}
+
+planted_chart cycle_chart(random_source& rng, double amplitude, int n) {
+    planted_chart c;
+    std::vector<double> v = noise(rng, n);
+    const double period = rng.uniform(8.0, 16.0);
+    const int len = std::min(n, int(std::ceil(period * rng.uniform(2.0, 4.0))));
+    const int from = rng.integer(0, n - len);
+    add_sine(v, from, len, amplitude, period, rng.uniform(0.0, 2.0 * pi));
+    c.x = to_float(v);
+    c.type = 5;
+    c.first = from;
+    c.last = from + len - 1;
+    return c;
+}

@@ -1,0 +1,60 @@
+// Labelled windows and whole charts for training and evaluating the window scoring.
+// Every random number comes from one 64-bit generator through our own transforms, so a
+// seed gives the same data with every standard library.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class random_source {
+public:
+    explicit random_source(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t next();              // splitmix64
+    double uniform();                  // [0, 1)
+    double uniform(double lo, double hi);
+    int integer(int lo, int hi);       // lo..hi inclusive
+    double normal();                   // standard normal (Box-Muller)
+private:
+    std::uint64_t state_;
+    bool have_spare_ = false;
+    double spare_ = 0.0;
+};
+
+// What a training window holds. Labels are +1 for a window that shows the network's
+// pattern and -1 otherwise, in score order (inc_trend, dec_trend, shift_up, shift_down,
+// cyclic).
+enum class window_kind {
+    noise,        // independent standard normal points
+    inc_trend,    // a rise of 2.5 to 10 sigma over the window
+    dec_trend,
+    shift_up,     // a step of 1.5 to 5 sigma near the middle of the window
+    shift_down,
+    cycle,        // a sine of amplitude 1.5 to 4 sigma, period 4 to 20, at least two periods
+    near_miss,    // the same shapes too weak to see, steps far off the middle, a lone freak
+    partial,      // a clear pattern over at most 40 percent of the window, noise elsewhere
+};
+
+struct labelled_window {
+    window_kind kind;
+    std::vector<float> x;
+    float label[5];
+};
+
+labelled_window make_training_window(random_source& rng);
+
+// Whole 100-point charts for the evaluation, in sigma units around a centre line of 0.
+// The planted pattern spans points first..last (0-based, inclusive).
+struct planted_chart {
+    std::vector<float> x;
+    int type = 0;  // pattern type 1..5 planted, 0 none
+    int first = 0, last = -1;
+};
+
+planted_chart in_control_chart(random_source& rng, int n = 100);
+// A ramp of `slope` sigma per point over 30 to 60 points (down when slope < 0).
+planted_chart trend_chart(random_source& rng, double slope, int n = 100);
+// A level change of `size` sigma with at least 10 points on each side; the planted pattern
+// is the change with the 10 points before and the 10 points after it.
+planted_chart shift_chart(random_source& rng, double size, int n = 100);
+// A sine of `amplitude` sigma, period 8 to 16, over two to four periods.
+planted_chart cycle_chart(random_source& rng, double amplitude, int n = 100);

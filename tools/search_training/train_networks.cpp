@@ -1,0 +1,41 @@
+// Trains the five scoring networks and writes their coefficients as a source file.
+//   qvz_train_networks [--seed N] [--windows N] [--output FILE]
+// Without --output the source goes to standard output.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "training.h"
+
+int main(int argc, char** argv) {
+    training_config config;
+    const char* output = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            config.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--windows") && i + 1 < argc)
+            config.windows = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
+            output = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--output FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (config.windows < 100) {
+        std::fprintf(stderr, "--windows must be at least 100\n");
+        return 2;
+    }
+    const std::string source = coefficients_source(train_networks(make_training_set(config)), config);
+    if (!output) {
+        std::fwrite(source.data(), 1, source.size(), stdout);
+        return 0;
+    }
+    if (!platform::write_file_atomic(output, source.data(), source.size())) {
+        std::perror(output);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,30 @@
+// Training of the five scoring networks: labelled windows from the generators, features
+// from the search's own feature code, input normalizers from the data, then every node of a
+// network fitted by least squares in node-graph order, the output scale and offset last.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "search/window_scoring.h"
+
+struct training_config {
+    std::uint64_t seed = 19920901;
+    int windows = 60000;
+};
+
+struct training_sample {
+    window_feature_record f;
+    float label[window_score_count];
+};
+
+std::vector<training_sample> make_training_set(const training_config& config);
+
+using network_set = std::array<network_coefficients, window_score_count>;
+
+network_set train_networks(const std::vector<training_sample>& data);
+
+// The generated source file holding the coefficients.
+std::string coefficients_source(const network_set& nets, const training_config& config);
