@@ -36,6 +36,8 @@ struct rule_case {
     std::vector<found_pattern> expected;
 };
 
+void PrintTo(const rule_case& c, std::ostream* os) { *os << c.what; }
+
 class RuleCases : public ::testing::TestWithParam<rule_case> {};
 
 TEST_P(RuleCases, FindExactlyTheExpectedPatterns) {
