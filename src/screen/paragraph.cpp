@@ -1,0 +1,413 @@
+#include "screen/paragraph.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/record.h"
+#include "screen/primitives.h"
+
+namespace rec = platform::rec;
+
+namespace {
+
+// A paragraph file larger than this is not one of ours (the largest holds well under 1 MB).
+constexpr std::size_t max_paragraph_file = 4u << 20;
+// DOS text mode ends a file at a Ctrl-Z.
+constexpr char end_of_text = 0x1A;
+
+// Reads exactly n bytes at the file's current position; false on an error or a short read.
+bool read_exactly(int fd, std::uint8_t* buf, std::size_t n) {
+    while (n > 0) {
+        ssize_t got = ::read(fd, buf, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buf += got;
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Opens a regular file for reading; -1 when it is missing, unreadable or not a file.
+int open_regular(const char* path, long long* size = nullptr) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (size) *size = static_cast<long long>(st.st_size);
+    return fd;
+}
+
+// Reads and decodes an index file; false when it cannot be opened, is not exactly one
+// record long, or does not decode.
+bool load_sound_index(const char* index_file, paragraph_index& index) {
+    long long size = 0;
+    int fd = open_regular(index_file, &size);
+    if (fd < 0) return false;
+    std::uint8_t bytes[paragraph_index_bytes];
+    bool ok = size == paragraph_index_bytes && read_exactly(fd, bytes, sizeof bytes) &&
+              decode_paragraph_index(bytes, index);
+    ::close(fd);
+    return ok;
+}
+
+// Lines of a paragraph file held in memory, as text mode gives them: a carriage return
+// before a line feed is dropped, a Ctrl-Z ends the text.
+class line_reader {
+public:
+    explicit line_reader(std::string_view text) : text_(text) {
+        if (auto z = text_.find(end_of_text); z != std::string_view::npos) text_ = text_.substr(0, z);
+    }
+    std::size_t position() const { return pos_; }
+    bool at_end() const { return pos_ >= text_.size(); }
+    // The next line without its line end; false at the end of the text.
+    bool next(std::string_view& line) {
+        if (at_end()) return false;
+        std::size_t nl = text_.find('\n', pos_);
+        std::size_t end = nl == std::string_view::npos ? text_.size() : nl;
+        line = text_.substr(pos_, end - pos_);
+        if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
+        return true;
+    }
+    // Skips blanks and line ends; the first character after them, or -1 at the end.
+    int first_token_char() {
+        while (pos_ < text_.size() && std::strchr(" \t\r\n\v\f", text_[pos_]) != nullptr) ++pos_;
+        return at_end() ? -1 : static_cast<unsigned char>(text_[pos_]);
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// The name of a paragraph as a message shows it: at most 49 characters.
+std::string shown_name(std::string_view name) {
+    return std::string(name.substr(0, paragraph_name_bytes - 1));
+}
+
+enum class parse_result { ok, no_separator, line_too_long, too_many_paragraphs, name_too_long, too_many_lines };
+
+struct parse_failure {
+    parse_result result = parse_result::ok;
+    std::string paragraph;
+};
+
+parse_failure parse_paragraphs(std::string_view text, paragraph_index& index) {
+    line_reader in(text);
+    parse_failure fail;
+    std::string_view line;
+    if (in.first_token_char() != '@') {
+        fail.result = parse_result::no_separator;
+        return fail;
+    }
+    in.next(line);  // the rest of the first separator line
+    int count = 0;
+    while (in.next(line)) {
+        // The name line: its trailing blanks go, down to its first character.
+        std::string_view name = line;
+        while (name.size() > 1 && name.back() == ' ') name.remove_suffix(1);
+        if (count == max_paragraphs) {
+            fail = {parse_result::too_many_paragraphs, shown_name(name)};
+            return fail;
+        }
+        if (name.size() >= static_cast<std::size_t>(paragraph_name_bytes)) {
+            fail = {parse_result::name_too_long, shown_name(name)};
+            return fail;
+        }
+        rec::Bytes slot(reinterpret_cast<std::uint8_t*>(index.paragraph_names[count]), paragraph_name_bytes);
+        rec::put_text(slot, 0, paragraph_name_bytes, name);
+        index.text_offsets[count] = static_cast<std::int32_t>(in.position());
+        long lines = 0;
+        while (in.next(line)) {
+            if (!line.empty() && line.front() == '@') break;
+            if (line.size() > static_cast<std::size_t>(max_text_line)) {
+                fail = {parse_result::line_too_long, std::string(index.paragraph_names[count])};
+                return fail;
+            }
+            ++lines;
+        }
+        if (lines > INT16_MAX) {
+            fail = {parse_result::too_many_lines, std::string(index.paragraph_names[count])};
+            return fail;
+        }
+        index.line_counts[count] = static_cast<std::int16_t>(lines);
+        ++count;
+    }
+    index.paragraph_count = static_cast<std::int16_t>(count);
+    return fail;
+}
+
+}  // namespace
+
+void encode_paragraph_index(const paragraph_index& index, std::uint8_t* bytes) {
+    rec::Bytes r(bytes, paragraph_index_bytes);
+    std::memset(bytes, 0, paragraph_index_bytes);
+    rec::put_text(r, index_source_offset, paragraph_name_bytes,
+                  std::string_view(index.source_file, strnlen(index.source_file, paragraph_name_bytes - 1)));
+    rec::put_i16(r, index_count_offset, index.paragraph_count);
+    int n = index.paragraph_count < 0 ? 0 : index.paragraph_count > max_paragraphs ? max_paragraphs : index.paragraph_count;
+    for (int i = 0; i < n; ++i) {
+        rec::put_text(r, index_names_offset + i * paragraph_name_bytes, paragraph_name_bytes,
+                      std::string_view(index.paragraph_names[i],
+                                       strnlen(index.paragraph_names[i], paragraph_name_bytes - 1)));
+        rec::put_i32(r, index_offsets_offset + i * 4, index.text_offsets[i]);
+        rec::put_i16(r, index_lines_offset + i * 2, index.line_counts[i]);
+    }
+}
+
+bool decode_paragraph_index(const std::uint8_t* bytes, paragraph_index& index) {
+    rec::CBytes r(bytes, paragraph_index_bytes);
+    std::memset(&index, 0, sizeof index);
+    auto text_field = [&](std::size_t off, char* out) {
+        if (std::memchr(bytes + off, 0, paragraph_name_bytes) == nullptr) return false;
+        std::memcpy(out, bytes + off, paragraph_name_bytes);
+        return true;
+    };
+    if (!text_field(index_source_offset, index.source_file)) return false;
+    index.paragraph_count = rec::get_i16(r, index_count_offset);
+    if (index.paragraph_count < 0 || index.paragraph_count > max_paragraphs) return false;
+    for (int i = 0; i < index.paragraph_count; ++i) {
+        if (!text_field(index_names_offset + i * paragraph_name_bytes, index.paragraph_names[i])) return false;
+        index.text_offsets[i] = rec::get_i32(r, index_offsets_offset + i * 4);
+        index.line_counts[i] = rec::get_i16(r, index_lines_offset + i * 2);
+    }
+    return true;
+}
+
+bool index_fits_file(const paragraph_index& index, long long file_size) {
+    for (int i = 0; i < index.paragraph_count; ++i) {
+        long long off = index.text_offsets[i], lines = index.line_counts[i];
+        if (off < 0 || off > file_size || lines < 0 || lines > file_size - off) return false;
+    }
+    return true;
+}
+
+std::int16_t index_is_current(const char* paragraph_file, const char* index_file) {
+    int a = open_regular(paragraph_file);
+    if (a < 0) return 0;
+    ::close(a);
+    int b = open_regular(index_file);
+    if (b < 0) return 0;
+    ::close(b);
+    auto p = platform::file_stamp(paragraph_file);
+    auto i = platform::file_stamp(index_file);
+    if (!p || !i) return 0;
+    return *i >= *p ? 1 : 0;
+}
+
+std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file) {
+    long long par_size = 0;
+    int par = open_regular(paragraph_file, &par_size);
+    if (par < 0) {
+        if (platform::is_directory(paragraph_file))
+            show_error_message("\n***** ERROR! \"%s\" is a directory, not a file, in index_paragraphs() *****\n",
+                               paragraph_file);
+        else
+            show_error_message("\n***** ERROR! Could not open file \"%s\" in index_paragraphs() *****\n",
+                               paragraph_file);
+        return -1;
+    }
+    ::close(par);
+
+    // A current index is used as it is, once it checks out against its paragraph file.
+    if (index_is_current(paragraph_file, index_file) == 1) {
+        paragraph_index existing;
+        if (load_sound_index(index_file, existing) &&
+            std::strcmp(existing.source_file, paragraph_file) == 0 && index_fits_file(existing, par_size))
+            return 3;
+    }
+
+    int out = -1;
+    if (!platform::is_directory(index_file)) out = ::open(index_file, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (out < 0) {
+        show_error_message("\n***** ERROR! Could not open file \"%s\" in index_paragraphs() *****\n", index_file);
+        return -1;
+    }
+    ::close(out);
+    // From here on a failure removes the index file, so that no incomplete or stale index
+    // remains and the next start tries again.
+    auto fail = [&](std::int16_t code) {
+        ::unlink(index_file);
+        return code;
+    };
+
+    try {
+        if (std::strlen(paragraph_file) >= static_cast<std::size_t>(paragraph_name_bytes)) {
+            show_error_message("\n***** ERROR! File name \"%s\" is too long for its index in index_paragraphs() *****\n",
+                               paragraph_file);
+            return fail(-1);
+        }
+        std::vector<std::uint8_t> content;
+        switch (platform::read_file(paragraph_file, content, max_paragraph_file)) {
+            case platform::ReadError::none:
+                break;
+            case platform::ReadError::too_large:
+                show_error_message("\n***** ERROR! File \"%s\" is too large for a paragraph file in index_paragraphs() *****\n",
+                                   paragraph_file);
+                return fail(-1);
+            default:
+                show_error_message("\n***** ERROR! Could not open file \"%s\" in index_paragraphs() *****\n",
+                                   paragraph_file);
+                return fail(-1);
+        }
+        std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
+        if (text.find('\0') != std::string_view::npos) {
+            show_error_message("\n***** ERROR! File \"%s\" is not a text file in index_paragraphs() *****\n",
+                               paragraph_file);
+            return fail(-1);
+        }
+
+        auto index = std::make_unique<paragraph_index>();
+        std::memset(index.get(), 0, sizeof *index);
+        parse_failure parsed = parse_paragraphs(text, *index);
+        switch (parsed.result) {
+            case parse_result::ok:
+                break;
+            case parse_result::no_separator:
+                show_error_message("\n***** ERROR!. Expected '%c' at begining of file \"%s\" in index_paragraphs() *****\n",
+                                   '@', paragraph_file);
+                return fail(-1);
+            case parse_result::line_too_long:
+                show_error_message("\n***** Line too long in paragraph \"%s\" in file \"%s\". *****\n",
+                                   parsed.paragraph.c_str(), paragraph_file);
+                return fail(-5);
+            case parse_result::too_many_paragraphs:
+                show_error_message("\n***** ERROR! More than %d paragraphs in file \"%s\", at paragraph \"%s\" in index_paragraphs() *****\n",
+                                   max_paragraphs, paragraph_file, parsed.paragraph.c_str());
+                return fail(-1);
+            case parse_result::name_too_long:
+                show_error_message("\n***** ERROR! Paragraph name \"%s...\" in file \"%s\" is longer than %d characters in index_paragraphs() *****\n",
+                                   parsed.paragraph.c_str(), paragraph_file, paragraph_name_bytes - 1);
+                return fail(-1);
+            case parse_result::too_many_lines:
+                show_error_message("\n***** ERROR! Paragraph \"%s\" in file \"%s\" has too many lines in index_paragraphs() *****\n",
+                                   parsed.paragraph.c_str(), paragraph_file);
+                return fail(-1);
+        }
+        std::strcpy(index->source_file, paragraph_file);
+        std::vector<std::uint8_t> bytes(paragraph_index_bytes);
+        encode_paragraph_index(*index, bytes.data());
+        if (!platform::write_file_atomic(index_file, bytes.data(), bytes.size())) {
+            show_error_message("\n***** ERROR! Could not write file \"%s\" in index_paragraphs() *****\n", index_file);
+            return fail(-1);
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        show_error_message("\n***** MALLOC() ERROR! in index_paragraphs() *****\n");
+        return fail(-1);
+    }
+}
+
+namespace {
+
+// Reads lines from a position of a file, as text mode gives them.
+class file_lines {
+public:
+    explicit file_lines(int fd) : fd_(fd) {}
+    // The next line into row (at most 99 characters, the rest of a longer line skipped);
+    // false at the end of the file or on a read error.
+    bool next(text_row row) {
+        int n = 0;
+        bool any = false;
+        for (;;) {
+            if (pos_ == len_ && !fill()) break;
+            char c = buf_[pos_++];
+            if (c == end_of_text) {
+                eof_ = true;
+                pos_ = len_;
+                break;
+            }
+            any = true;
+            if (c == '\n') break;
+            if (n < row_bytes - 1) row[n++] = c;
+        }
+        if (n > 0 && row[n - 1] == '\r') --n;  // a carriage return before the line feed
+        row[n] = '\0';
+        return any;
+    }
+
+private:
+    bool fill() {
+        if (eof_) return false;
+        ssize_t got;
+        do got = ::read(fd_, buf_, sizeof buf_);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            eof_ = true;
+            return false;
+        }
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(got);
+        return true;
+    }
+    int fd_;
+    char buf_[4096];
+    std::size_t pos_ = 0, len_ = 0;
+    bool eof_ = false;
+};
+
+}  // namespace
+
+std::int16_t retrieve_paragraph(const char* index_file, const char* paragraph_name, text_row* rows,
+                                int max_rows) {
+    long long index_size = 0;
+    int ind = open_regular(index_file, &index_size);
+    if (ind < 0) {
+        show_error_message("\n***** ERROR!  Cannot open index file %s in retrieve_paragraph() *****\n", index_file);
+        return -1;
+    }
+    std::uint8_t bytes[paragraph_index_bytes];
+    bool read_ok = read_exactly(ind, bytes, sizeof bytes);
+    ::close(ind);
+    if (!read_ok) {
+        show_error_message("\n***** read() ERROR in retrieve_paragraph() *****\n");
+        return -1;
+    }
+    paragraph_index index;
+    if (!decode_paragraph_index(bytes, index)) {
+        show_error_message("\n***** ERROR!  Index file %s is damaged in retrieve_paragraph() *****\n", index_file);
+        return -1;
+    }
+    long long par_size = 0;
+    int par = open_regular(index.source_file, &par_size);
+    if (par < 0) {
+        show_error_message("\n***** ERROR!  Could not open file \"%s\" in retrieve_paragraph() *****\n",
+                           index.source_file);
+        return -1;
+    }
+    int found = -1;
+    for (int i = 0; i < index.paragraph_count && found < 0; ++i)
+        if (std::strcmp(index.paragraph_names[i], paragraph_name) == 0) found = i;
+    if (found < 0) {
+        ::close(par);
+        return -1;
+    }
+    long long off = index.text_offsets[found];
+    int lines = index.line_counts[found];
+    bool fits = off >= 0 && off <= par_size && lines >= 0 && lines <= par_size - off;
+    if (fits && ::lseek(par, static_cast<off_t>(off), SEEK_SET) == static_cast<off_t>(off)) {
+        int want = max_rows >= 0 && max_rows < lines ? max_rows : lines;
+        file_lines in(par);
+        int j = 0;
+        while (j < want && in.next(rows[j])) ++j;
+        ::close(par);
+        if (j == want) return static_cast<std::int16_t>(want);
+    } else {
+        ::close(par);
+    }
+    show_error_message("\n***** ERROR!  Index file %s does not match file \"%s\" in retrieve_paragraph() *****\n",
+                       index_file, index.source_file);
+    return -1;
+}

@@ -1,0 +1,429 @@
+#include "screen/primitives.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/record.h"
+#include "screen/menu.h"
+#include "screen/mouse.h"
+#include "screen/paragraph.h"
+#include "shell/status.h"
+
+namespace rec = platform::rec;
+
+namespace {
+
+// The record's colour fields in file order, from offset 15 in steps of two bytes.
+constexpr std::int16_t interface_config::* colour_fields_before_reserved[] = {
+    &interface_config::screen_bg,      &interface_config::info_bg,         &interface_config::info_frame,
+    &interface_config::info_text,      &interface_config::menu_text_bg,    &interface_config::menu_text_frame,
+    &interface_config::menu_text_text, &interface_config::response_bg,     &interface_config::response_frame,
+    &interface_config::response_text,  &interface_config::highlight_bg,    &interface_config::keybar_bg,
+    &interface_config::keybar_marker,  &interface_config::keybar_text,     &interface_config::keybar_active,
+};
+constexpr std::int16_t interface_config::* colour_fields_after_reserved[] = {
+    &interface_config::input_bg,      &interface_config::input_frame,  &interface_config::input_prompt,
+    &interface_config::message_bg,    &interface_config::message_frame, &interface_config::message_text,
+    &interface_config::banner_bg,     &interface_config::banner_text,
+};
+constexpr std::size_t name_width = 15;
+constexpr std::size_t first_colour = 15;
+constexpr std::size_t reserved_offset = 45;
+constexpr std::size_t after_reserved = 57;
+
+// The colours in use: the loaded record, or the defaults before it is loaded.
+const interface_config& colours() {
+    if (cfg) return *cfg;
+    static interface_config defaults = [] {
+        interface_config c{};
+        set_config_defaults(&c);
+        return c;
+    }();
+    return defaults;
+}
+
+std::uint8_t attr_of(int fg, int bg) { return static_cast<std::uint8_t>((fg & 0x8F) | ((bg & 0x07) << 4)); }
+
+// Writes text from column x of row y as the console would (a line feed moves one row
+// down, a carriage return to column 1, text past column 80 goes on at column 1 of the
+// next row), except that text below row 25 is dropped instead of scrolling the screen.
+// The cursor is left after the text when that is on the screen.
+void write_at(int x, int y, std::string_view text, std::uint8_t attr) {
+    for (char ch : text) {
+        if (ch == '\n') {
+            ++y;
+        } else if (ch == '\r') {
+            x = 1;
+        } else {
+            if (x > platform::text_cols) x = 1, ++y;
+            platform::put_cell(x, y, static_cast<std::uint8_t>(ch), attr);
+            ++x;
+        }
+    }
+    platform::gotoxy(std::min(x, platform::text_cols), y);
+}
+
+void fill(int x_from, int x_to, int y, std::uint8_t ch, std::uint8_t attr) {
+    for (int x = x_from; x <= x_to; ++x) platform::put_cell(x, y, ch, attr);
+}
+
+std::int16_t draw_box(int column, int row, int press_key, int background, int text_color, int frame_color,
+                      const std::vector<std::string_view>& rows) {
+    int count = static_cast<int>(rows.size());
+    int w = 0;
+    for (auto r : rows) w = std::max(w, static_cast<int>(r.size()));
+    int y0 = row == -1 ? (platform::text_rows - count) / 2 + 1 : row;
+    int x0 = column == -1 ? (platform::text_cols - w) / 2 : column;
+    // Text wider than the screen starts at column 1 and runs on to the next row.
+    x0 = std::max(x0, 1);
+
+    std::uint8_t frame = attr_of(frame_color, background);
+    platform::put_cell(x0 - 2, y0 - 1, 201, frame);
+    fill(x0 - 1, x0 + w, y0 - 1, 205, frame);
+    platform::put_cell(x0 + w + 1, y0 - 1, 187, frame);
+    for (int i = 0; i < count; ++i) {
+        platform::put_cell(x0 - 2, y0 + i, 186, frame);
+        fill(x0 - 1, x0 + w, y0 + i, ' ', frame);
+        platform::put_cell(x0 + w + 1, y0 + i, 186, frame);
+    }
+    platform::put_cell(x0 - 2, y0 + count, 200, frame);
+    fill(x0 - 1, x0 + w, y0 + count, 205, frame);
+    platform::put_cell(x0 + w + 1, y0 + count, 188, frame);
+
+    platform::textbackground(background);
+    platform::textcolor(text_color);
+    for (int i = 0; i < count; ++i) write_at(x0, y0 + i, rows[i], attr_of(text_color, background));
+
+    if (press_key == 1) {
+        if (w > 13) {
+            platform::textcolor(frame_color);
+            write_at(x0 + w - 13, y0 + count, "Press Any Key", frame);
+        } else {
+            platform::textcolor(15);
+            platform::textbackground(1);
+            write_at(65, 25, "Press Any Key", attr_of(15, 1));
+        }
+    }
+    return static_cast<std::int16_t>(w);
+}
+
+std::string_view row_view(const text_row& r) { return std::string_view(r, strnlen(r, row_bytes)); }
+
+// A fresh 4001-byte screen buffer, or null when there is no memory for one.
+std::uint8_t* new_screen_buffer() { return new (std::nothrow) std::uint8_t[4001]; }
+
+}  // namespace
+
+void encode_interface_config(const interface_config& c, std::uint8_t* bytes) {
+    rec::Bytes r(bytes, interface_config_bytes);
+    std::memset(bytes, 0, interface_config_bytes);
+    rec::put_text(r, 0, name_width, std::string_view(c.file_name, strnlen(c.file_name, name_width - 1)));
+    std::size_t off = first_colour;
+    for (auto f : colour_fields_before_reserved) rec::put_i16(r, off, c.*f), off += 2;
+    for (int i = 0; i < 6; ++i) rec::put_i16(r, reserved_offset + 2 * i, c.reserved[i]);
+    off = after_reserved;
+    for (auto f : colour_fields_after_reserved) rec::put_i16(r, off, c.*f), off += 2;
+}
+
+void decode_interface_config(const std::uint8_t* bytes, std::size_t size, interface_config& c) {
+    rec::CBytes r(bytes, size);
+    if (size >= name_width) {
+        std::memcpy(c.file_name, bytes, name_width);
+        c.file_name[name_width - 1] = '\0';
+    }
+    std::size_t off = first_colour;
+    for (auto f : colour_fields_before_reserved) {
+        if (rec::fits(r, off, 2)) c.*f = rec::get_i16(r, off);
+        off += 2;
+    }
+    for (int i = 0; i < 6; ++i)
+        if (rec::fits(r, reserved_offset + 2 * i, 2)) c.reserved[i] = rec::get_i16(r, reserved_offset + 2 * i);
+    off = after_reserved;
+    for (auto f : colour_fields_after_reserved) {
+        if (rec::fits(r, off, 2)) c.*f = rec::get_i16(r, off);
+        off += 2;
+    }
+}
+
+void set_config_defaults(interface_config* c) {
+    c->screen_bg = 3;
+    c->info_bg = 7, c->info_frame = 0, c->info_text = 1;
+    c->menu_text_bg = 4, c->menu_text_frame = 14, c->menu_text_text = 15;
+    c->response_bg = 9, c->response_frame = 0, c->response_text = 14;
+    c->highlight_bg = 7;
+    c->keybar_bg = 7, c->keybar_marker = 10, c->keybar_text = 1, c->keybar_active = 4;
+    const std::int16_t reserved[6] = {7, 1, 4, 7, 0, 1};
+    std::copy(std::begin(reserved), std::end(reserved), c->reserved);
+    c->input_bg = 5, c->input_frame = 0, c->input_prompt = 14;
+    c->message_bg = 2, c->message_frame = 0, c->message_text = 14;
+    c->banner_bg = 5, c->banner_text = 14;
+}
+
+std::int16_t create_config(const char* file_name, interface_config* c) {
+    std::memset(c->file_name, 0, sizeof c->file_name);
+    std::strncpy(c->file_name, file_name, sizeof c->file_name - 1);
+    std::uint8_t bytes[interface_config_bytes];
+    encode_interface_config(*c, bytes);
+    if (platform::is_directory(file_name) || !platform::write_file_atomic(file_name, bytes, sizeof bytes)) {
+        show_error_message("\n***** ERROR!  Could not open file \"%s\" in create_config() *****\n", file_name);
+        return -1;
+    }
+    return 1;
+}
+
+std::int16_t system_up() {
+    replay_delay = 0;
+    if (!cfg) cfg = new interface_config{};
+    int fd = ::open(interface_config_file, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        set_config_defaults(cfg);
+        create_config(interface_config_file, cfg);
+    } else {
+        // A file shorter than the record keeps the defaults for the bytes it lacks.
+        set_config_defaults(cfg);
+        std::memset(cfg->file_name, 0, sizeof cfg->file_name);
+        std::uint8_t bytes[interface_config_bytes];
+        std::size_t have = 0;
+        bool failed = false;
+        while (have < sizeof bytes) {
+            ssize_t n = ::read(fd, bytes + have, sizeof bytes - have);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            have += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        if (failed) {
+            show_error_box("\n***** read() ERROR in system_up() *****\n");
+            return -1;
+        }
+        decode_interface_config(bytes, have, *cfg);
+    }
+
+    if (!mouse_init()) {
+        text_row warning[3] = {"Error Initiating Mouse!", "                 Mouse Capability Not Available.",
+                               "                                  Press Any Key To Continue."};
+        draw_text_box(-1, -1, 0, cfg->message_bg, cfg->message_text, cfg->message_frame, warning, 3);
+        park_cursor();
+        platform::getch();
+    }
+    mouse_set_window(0, 0, 24, 79);
+    mouse_clear_buttons();
+    return mouse_show();
+}
+
+void clear_screen() {
+    platform::textbackground(colours().screen_bg);
+    mouse_hide();
+    std::int16_t mx = 0, my = 0;
+    mouse_get_position(&mx, &my);
+    mouse_set_position(0, 0);
+    platform::clrscr();
+    if (banner_on == 1) show_banner(1, banner_text);
+    mouse_set_position(static_cast<std::int16_t>(my / 8), static_cast<std::int16_t>(mx / 8));
+    mouse_show();
+}
+
+std::int16_t show_banner(int mode, const char* text) {
+    const interface_config& c = colours();
+    if (mode == 1) {
+        std::size_t len = strnlen(text, 1000);
+        if (len >= 80) {
+            show_error_box("\n***** ERROR!  Banner is too long for line *****\n");
+            return -1;
+        }
+        platform::textbackground(c.banner_bg);
+        platform::gotoxy(1, 1);
+        platform::clreol();
+        platform::textcolor(c.banner_text);
+        int x = std::max(1, (80 - static_cast<int>(len)) / 2);
+        write_at(x, 1, std::string_view(text, len), attr_of(c.banner_text, c.banner_bg));
+    } else {
+        platform::textbackground(c.screen_bg);
+        platform::gotoxy(1, 1);
+        platform::clreol();
+    }
+    return 0;
+}
+
+void park_cursor() {
+    const interface_config& c = colours();
+    platform::textcolor(c.screen_bg);
+    platform::textbackground(c.screen_bg);
+    platform::gotoxy(80, 2);
+    platform::set_cursor(platform::CursorShape::off);
+}
+
+std::int16_t draw_text_box(int column, int row, int press_key, int background, int text_color, int frame_color,
+                           const text_row* rows, int count) {
+    std::vector<std::string_view> v;
+    for (int i = 0; i < count; ++i) v.push_back(row_view(rows[i]));
+    return draw_box(column, row, press_key, background, text_color, frame_color, v);
+}
+
+std::int16_t show_paragraph_box(int column, int row, int wait, int background, int text_color, int frame_color,
+                                const char* index_file, const char* paragraph_name) {
+    text_row rows[25];
+    std::int16_t n = retrieve_paragraph(index_file, paragraph_name, rows, 25);
+    if (n < 0) return n;
+    if (n >= 1) draw_text_box(column, row, wait, background, text_color, frame_color, rows, n);
+    park_cursor();
+    if (wait == 1) wait_key_or_click();
+    platform::textcolor(colours().screen_bg);
+    return n;
+}
+
+void show_error_box(const char* message) {
+    const interface_config& c = colours();
+    std::int16_t mx = 0, my = 0;
+    mouse_get_position(&mx, &my);
+    mouse_set_position(0, 0);
+    std::uint8_t* saved = new_screen_buffer();
+    if (saved) save_screen(1, 1, 80, 25, saved);
+    draw_box(-1, -1, 0, c.message_bg, c.message_text, c.message_frame, {std::string_view(message)});
+    park_cursor();
+    mouse_set_position(static_cast<std::int16_t>(my / 8), static_cast<std::int16_t>(mx / 8));
+    wait_key_or_click();
+    if (saved) {
+        restore_screen(1, 1, 80, 25, saved);
+        delete[] saved;
+    }
+}
+
+void show_error_message(const char* format, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    show_error_box(buf);
+}
+
+int wait_key_or_click() {
+    if (replay_delay != 0) {
+        platform::sleep_ms(replay_delay * 1000);
+        return 0;
+    }
+    for (;;) {
+        if (platform::kbhit()) return platform::getch();
+        std::int16_t button = 0, row = 0, col = 0;
+        if (mouse_get_click(&button, &row, &col)) return button + 1;
+    }
+}
+
+void beep() {
+    // Before the options are loaded the sound is on, as by default.
+    if (!optcfg || optcfg->sound) platform::bell();
+}
+
+void save_screen(int left, int top, int right, int bottom, std::uint8_t* buffer) {
+    mouse_hide();
+    platform::gettext(left, top, right, bottom, buffer);
+    mouse_show();
+}
+
+void restore_screen(int left, int top, int right, int bottom, const std::uint8_t* buffer) {
+    mouse_hide();
+    platform::puttext(left, top, right, bottom, buffer);
+    mouse_show();
+}
+
+void draw_key_bar(int flags) {
+    const interface_config& c = colours();
+    std::uint8_t text = attr_of(c.keybar_text, c.keybar_bg);
+    fill(1, 80, 25, ' ', text);
+    write_at(1, 25, "   Prev (Esc)      Home (Ctrl-Home)      Exit (F2)      Help (F1)", text);
+    struct key_name {
+        int flag, name_col, marker_col;
+        const char* name;
+    };
+    static constexpr key_name keys[] = {
+        {key_esc, 10, 2, "Esc"}, {key_ctrl_home, 26, 18, "Ctrl-Home"}, {key_f2, 48, 40, "F2"}, {key_f1, 63, 55, "F1"}};
+    for (const key_name& k : keys) {
+        bool active = (flags & k.flag) != 0;
+        write_at(k.name_col, 25, k.name, active ? attr_of(c.keybar_active, c.keybar_bg) : text);
+        platform::put_cell(k.marker_col, 25, 254, attr_of(active ? c.keybar_marker : 0, c.keybar_bg));
+    }
+    platform::textbackground(c.keybar_bg);
+    platform::textcolor(c.keybar_text);
+}
+
+void prompt_line(int row, const char* prompt) {
+    const interface_config& c = colours();
+    std::uint8_t frame = attr_of(c.input_frame, c.input_bg);
+    std::uint8_t label = attr_of(c.input_prompt, c.input_bg);
+    fill(1, 80, row, ' ', frame);
+    platform::put_cell(1, row, 201, frame);
+    fill(2, 79, row, 205, frame);
+    platform::put_cell(80, row, 187, frame);
+
+    fill(1, 80, row + 1, ' ', frame);
+    platform::put_cell(1, row + 1, 186, frame);
+    platform::put_cell(80, row + 1, 186, frame);
+    std::size_t len = strnlen(prompt, 200);
+    write_at(std::max(1, 40 - static_cast<int>(len) / 2), row + 1, std::string_view(prompt, len), label);
+
+    fill(1, 80, row + 3, ' ', frame);
+    platform::put_cell(1, row + 3, 200, frame);
+    fill(2, 79, row + 3, 205, frame);
+    platform::put_cell(80, row + 3, 188, frame);
+
+    fill(1, 5, row + 2, ' ', frame);
+    fill(76, 80, row + 2, ' ', frame);
+    platform::put_cell(1, row + 2, 186, frame);
+    platform::put_cell(80, row + 2, 186, frame);
+    platform::put_cell(6, row + 2, '>', label);
+    fill(7, 75, row + 2, ' ', attr_of(c.input_prompt, 0));
+    platform::textbackground(0);
+    platform::textcolor(c.input_prompt);
+    platform::gotoxy(7, row + 2);
+}
+
+std::int16_t prompt_and_scan(int row, const char* prompt, const char* format, void* result) {
+    draw_key_bar(0);
+    prompt_line(row, prompt);
+    platform::set_cursor(platform::CursorShape::solid);
+    std::string line = platform::read_line(81);
+    platform::set_cursor(platform::CursorShape::off);
+    int n = std::sscanf(line.c_str(), format, result);
+    return static_cast<std::int16_t>(n < 0 ? 0 : n);
+}
+
+std::int16_t ask_yes_no(const char* question, int default_answer) {
+    std::uint8_t* saved = new_screen_buffer();
+    if (saved) save_screen(1, 1, 80, 25, saved);
+    park_cursor();
+    text_row text[1] = {};
+    std::strncpy(text[0], question, row_bytes - 1);
+    text_row responses[2] = {"no", "yes"};
+    text_row help[1] = {"Select a response 'no' or 'yes'"};
+    menu_result result[3] = {};
+    std::int16_t cursor = default_answer == 1 ? 1 : 0;
+    int column = 35 - static_cast<int>(std::strlen(text[0])) / 2;
+    while (select_menu(&cursor, column, 12, text, 1, responses, 2, help, 1, result, "single") != 1) {
+    }
+    if (saved) {
+        restore_screen(1, 1, 80, 25, saved);
+        delete[] saved;
+    }
+    return cursor;
+}
+
+std::int16_t confirm_exit() { return ask_yes_no("Exit Program?", 0); }
