@@ -228,6 +228,9 @@ bool TerminalConsole::open(const TerminalOptions& o, std::string* error) {
 void TerminalConsole::init_colors() {
     colors_ = ColorMode::none;
     if (!has_colors() || start_color() == ERR) return;
+    // Every cell of the screen names its colours; outside it (a larger terminal, the enlarge
+    // request) the terminal's own colours stay.
+    use_default_colors();
     if (COLORS >= 16 && COLOR_PAIRS > 128) {
         colors_ = ColorMode::sixteen;
         for (int fg = 0; fg < 16; ++fg)
@@ -495,8 +498,8 @@ InputEvent TerminalConsole::next_event(int timeout_ms) {
 }  // namespace
 
 std::string enlarge_request(int cols, int rows) {
-    return "Please enlarge the terminal to at least 80 x 25 (it is " + std::to_string(cols) +
-           " x " + std::to_string(rows) + ").";
+    return "Please enlarge the terminal to 80 x 25 (now " + std::to_string(cols) + " x " +
+           std::to_string(rows) + ")";
 }
 
 std::unique_ptr<ConsoleBackend> open_terminal_console(const TerminalOptions& options,

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/tempfile.h"
+
 namespace platform::terminal_signals {
 namespace {
 
@@ -67,6 +69,7 @@ void wake() {
 void on_ending_signal(int sig) {
     int saved_errno = errno;
     restore_terminal();
+    remove_all_temp_files();
     // The disposition is the default again (SA_RESETHAND); the signal stays blocked until
     // the handler returns and then ends the process. A fault re-raised by returning does
     // the same.

@@ -1,7 +1,8 @@
 // The terminal back end's signal handling. Handlers only restore the user's terminal with
 // async-signal-safe calls (tcsetattr of the saved modes, write(2) of a reset sequence
-// prepared beforehand) and then let the signal take its default action, or set a flag and
-// wake the input wait (window size change, resume after a stop).
+// prepared beforehand), remove the temporary files and then let the signal take its
+// default action, or set a flag and wake the input wait (window size change, resume after
+// a stop).
 #pragma once
 
 #include <string_view>
