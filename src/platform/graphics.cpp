@@ -482,7 +482,9 @@ void draw_text(int x, int y, std::string_view text) {
                 int px = 0, py = 0;
                 for (std::size_t i = 0; i < stroke.size(); ++i) {
                     const int du = floordiv((units + stroke[i].first - gl.left) * h, hd);
-                    const int dv = floordiv(static_cast<long long>(stroke[i].second - sf.top) * h, hd);
+                    // The lowest descender would land just under the box: keep it inside.
+                    const int dv = std::min(
+                        h - 1, floordiv(static_cast<long long>(stroke[i].second - sf.top) * h, hd));
                     int qx, qy;
                     f.map(du, dv, qx, qy);
                     if (i == 0 && stroke.size() == 1) plot(qx, qy, c);

@@ -296,7 +296,9 @@ PageView page_view();
 // letter, digit, '-' or '_' replaced by '_'. A capture that cannot be written is reported
 // once on the console and drawing goes on.
 void show_page(std::string_view chart_name);
-// Waits for a key or a mouse click while graphics are open: shows the page first if it
+// Waits for a key or a mouse click while graphics are open (the loop of the text screen's
+// wait: a waiting key first, else a button press the mouse driver counted since its last
+// poll, so a click made while the chart was drawn answers too). Shows the page first if it
 // changed since the last show_page (under the last chart name given, "page" if none).
 // Keys and clicks both in the window and in the terminal answer. Returns the key's
 // character code (an extended key gives 0; its scan code stays waiting on the console only

@@ -44,14 +44,6 @@ int poll_terminal() {
     return -1;
 }
 
-void forget_terminal_clicks() {
-    if (!backend() || !backend()->has_mouse()) return;
-    for (int b = 0; b < 3; ++b) {
-        int ax = 5, bx = b, cx = 0, dx = 0;
-        mouse_driver(ax, bx, cx, dx);
-    }
-}
-
 class Viewer {
 public:
     virtual ~Viewer() = default;
@@ -372,6 +364,11 @@ void capture(const Framebuffer& page, std::string_view name) {
 
 void page_touched() { session.dirty = true; }
 
+void reset_capture_numbering() {
+    capture_count = 0;
+    capture_failure_reported = false;
+}
+
 void show_open() {
     session.dirty = true;
     session.last_name = "page";
@@ -457,7 +454,6 @@ void show_page(std::string_view chart_name) {
 int wait_key_or_click() {
     if (!graphics_open()) {
         // Outside graphics: the terminal alone.
-        gfx::forget_terminal_clicks();
         for (;;) {
             const int c = gfx::poll_terminal();
             if (c >= 0) return c;
@@ -466,7 +462,6 @@ int wait_key_or_click() {
     }
     if (gfx::session.dirty) show_page(gfx::session.last_name);
     if (!gfx::session.chosen) gfx::choose_viewer();
-    gfx::forget_terminal_clicks();
     for (;;) {
         const int c = gfx::session.viewer->poll();
         if (c >= 0) return c;

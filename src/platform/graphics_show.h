@@ -21,4 +21,7 @@ std::vector<std::uint8_t> text_picture(const Framebuffer& page);
 // The capture file name for a chart name and number: "0001-XBAR_R.png".
 std::string capture_name(int number, std::string_view chart_name);
 
+// Starts the capture numbering again from 0001 (tests only).
+void reset_capture_numbering();
+
 }  // namespace platform::gfx

@@ -1,0 +1,227 @@
+// Pages: PNG files, the capture of shown pages, the character-cell viewer, the wait for a
+// key or a click, leaving graphics, and one test page per device against its golden image.
+//
+// The golden images are in tests/data/graphics. After an intended change of the drawing,
+// regenerate them with
+//     QVZ_UPDATE_GOLDEN=1 build/test_graphics --gtest_filter='TestPage.*'
+// and look at them before committing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/exit.h"
+#include "platform/graphics.h"
+#include "platform/graphics_show.h"
+#include "platform/graphics_testpage.h"
+#include "platform/headless.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path temp_dir(const std::string& name) {
+    fs::path p = fs::path(QVZ_BINARY_DIR) / "test-tmp" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+class Page : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QVZ_GRAPHICS", "png", 1);
+        unsetenv("QVZ_CAPTURE_DIR");
+        gfx::reset_capture_numbering();
+        con = &use_headless_console();
+        int gd = 0, gm = 0;
+        initgraph(&gd, &gm, "");
+    }
+    void TearDown() override {
+        closegraph();
+        unsetenv("QVZ_GRAPHICS");
+        unsetenv("QVZ_CAPTURE_DIR");
+    }
+    HeadlessConsole* con = nullptr;
+};
+
+void draw_something() {
+    setcolor(YELLOW);
+    rectangle(10, 10, 100, 50);
+    setfillstyle(HATCH_FILL, RED);
+    bar(20, 20, 90, 40);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 2);
+    outtextxy(120, 10, "UCL(12.34)");
+}
+
+}  // namespace
+
+TEST_F(Page, PngFilesReadBackAsTheSamePage) {
+    draw_something();
+    const fs::path dir = temp_dir("png");
+    const std::string path = (dir / "page.png").string();
+    ASSERT_TRUE(save_page_png(path));
+    Framebuffer back;
+    ASSERT_TRUE(read_png(path, back));
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(back.height, 480);
+    EXPECT_EQ(back.pixels, current_page().pixels);
+
+    const std::vector<std::uint8_t> bytes = encode_png(current_page());
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+
+    std::ofstream(dir / "junk.png") << "not a picture";
+    EXPECT_FALSE(read_png((dir / "junk.png").string(), back));
+    EXPECT_FALSE(read_png((dir / "missing.png").string(), back));
+    EXPECT_FALSE(write_png(current_page(), (dir / "no-such-dir" / "x.png").string()));
+}
+
+TEST_F(Page, EveryShownPageIsCapturedUnderItsNumberAndChartName) {
+    const fs::path dir = temp_dir("capture");
+    setenv("QVZ_CAPTURE_DIR", dir.c_str(), 1);
+    draw_something();
+    show_page("XBAR_R");
+    const Framebuffer first = current_page();
+    line(0, 400, 600, 400);
+    show_page("X-Bar R Chart");
+    EXPECT_TRUE(fs::exists(dir / "0001-XBAR_R.png"));
+    EXPECT_TRUE(fs::exists(dir / "0002-X-Bar_R_Chart.png")) << "blanks become underscores";
+    Framebuffer back;
+    ASSERT_TRUE(read_png((dir / "0001-XBAR_R.png").string(), back));
+    EXPECT_EQ(back.pixels, first.pixels);
+
+    // A wait on a page drawn on since it was shown shows (and captures) it again under
+    // the last name; a wait on an unchanged page does not.
+    line(0, 410, 600, 410);
+    con->key('x');
+    EXPECT_EQ(wait_key_or_click(), 'x');
+    EXPECT_TRUE(fs::exists(dir / "0003-X-Bar_R_Chart.png"));
+    con->key('y');
+    EXPECT_EQ(wait_key_or_click(), 'y');
+    EXPECT_FALSE(fs::exists(dir / "0004-X-Bar_R_Chart.png"));
+    EXPECT_EQ(gfx::capture_name(12, ""), "0012-page.png");
+    EXPECT_EQ(gfx::capture_name(3, "a/../b"), "0003-a____b.png");
+}
+
+TEST_F(Page, ACaptureThatCannotBeWrittenDoesNotStopTheChart) {
+    setenv("QVZ_CAPTURE_DIR", "/nonexistent/capture", 1);
+    draw_something();
+    show_page("PIE");
+    show_page("PIE");
+    con->key(13);
+    EXPECT_EQ(wait_key_or_click(), 13);
+}
+
+TEST_F(Page, KeysAndClicksEndTheWait) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessConsole&)> script;
+        int answer;
+    } cases[] = {
+        {"a key", [](HeadlessConsole& c) { c.key('q'); }, 'q'},
+        {"Esc", [](HeadlessConsole& c) { c.key(27); }, 27},
+        {"left click", [](HeadlessConsole& c) { c.click(0, 10, 5); }, 1},
+        {"middle click", [](HeadlessConsole& c) { c.click(2, 10, 5); }, 1},
+        {"right click", [](HeadlessConsole& c) { c.click(1, 10, 5); }, 2},
+        {"an extended key", [](HeadlessConsole& c) { c.ext(scan::f1); }, 0},
+    };
+    for (const Case& c : cases) {
+        HeadlessConsole& h = use_headless_console();
+        h.paced();
+        c.script(h);
+        EXPECT_EQ(wait_key_or_click(), c.answer) << c.what;
+    }
+    use_headless_console().ext(scan::up);
+    EXPECT_EQ(wait_key_or_click(), 0);
+    EXPECT_EQ(getch(), scan::up) << "the scan code of a terminal key stays waiting";
+}
+
+TEST_F(Page, TheCharacterCellViewerDrawsTheSpaceInHalfBlocks) {
+    closegraph();
+    setenv("QVZ_GRAPHICS", "text", 1);
+    int gd = 0, gm = 0;
+    initgraph(&gd, &gm, "");
+    EXPECT_EQ(page_view(), PageView::text);
+    setfillstyle(SOLID_FILL, WHITE);
+    bar(0, 0, 15, 19);     // cells 1-2 of row 1, full height (a row is 19.2 pixels)
+    setfillstyle(SOLID_FILL, RED);
+    bar(32, 0, 39, 8);     // the top half of cell 5 only
+    setcolor(GREEN);
+    line(0, 239, 639, 239);  // a thin line stays visible
+    show_page("TEST");
+    EXPECT_EQ(text_at(1, 1, 2), "\xDB\xDB");
+    EXPECT_EQ(attr_at(1, 1) & 15, WHITE);
+    EXPECT_EQ(text_at(5, 1, 1), "\xDF");
+    EXPECT_EQ(attr_at(5, 1), RED);
+    EXPECT_EQ(text_at(3, 1, 1), " ");
+    EXPECT_EQ(row_text(13), std::string(80, '\xDC')) << "row 13 holds y 230..249";
+    EXPECT_EQ(attr_at(40, 13), GREEN);
+
+    // Leaving graphics leaves a blank text screen.
+    con->key(' ');
+    closegraph();
+    for (int y = 1; y <= 25; ++y) EXPECT_EQ(row_text(y), std::string(80, ' ')) << y;
+    EXPECT_EQ(attr_at(40, 13), 0x07);
+    EXPECT_FALSE(graphics_open());
+}
+
+TEST_F(Page, AFatalGraphicsErrorEndsTheProgramWithStatusOne) {
+    try {
+        fatal_exit(grapherrormsg(grNotDetected));
+        FAIL() << "fatal_exit returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_NE(e.message.find("Graphics hardware not detected"), std::string::npos);
+    }
+}
+
+// ---- one test page per device ------------------------------------------------------------------
+namespace {
+
+void check_golden(const std::string& name) {
+    const fs::path golden = fs::path(QVZ_TEST_DATA) / "graphics" / (name + ".png");
+    const char* update = std::getenv("QVZ_UPDATE_GOLDEN");
+    if (update && *update == '1') {
+        fs::create_directories(golden.parent_path());
+        ASSERT_TRUE(save_page_png(golden.string()));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    Framebuffer want;
+    ASSERT_TRUE(read_png(golden.string(), want)) << golden << " is missing: see the top of this file";
+    const Framebuffer& got = current_page();
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < want.pixels.size(); ++i) differ += got.pixels[i] != want.pixels[i];
+    if (differ) {
+        const fs::path actual = fs::path(QVZ_BINARY_DIR) / (name + "-actual.png");
+        save_page_png(actual.string());
+        FAIL() << differ << " pixels differ from " << golden << "; this run's page is " << actual;
+    }
+}
+
+}  // namespace
+
+TEST(TestPage, ScreenDevice) {
+    use_headless_console();
+    int gd = 0, gm = 0;
+    initgraph(&gd, &gm, "");
+    draw_test_page();
+    check_golden("testpage-screen");
+    closegraph();
+}
+
+TEST(TestPage, PrinterSizedDevice) {
+    // A printer page: 8 x 10.5 inches at 100 dots per inch.
+    use_headless_console();
+    open_device(DeviceSpec{DeviceKind::printer, 800, 1050, 100, 100});
+    ASSERT_EQ(graphresult(), grOk);
+    draw_test_page();
+    check_golden("testpage-printer");
+    show_page("printer");  // a printer page is not shown
+    closegraph();
+}
