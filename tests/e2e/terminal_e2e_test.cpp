@@ -95,8 +95,8 @@ TEST_F(TerminalE2E, ScreensShowTheirCharactersAndColours) {
          {{"╔═", 0, 7}, {"The range chart", 1, 7}, {"╝", 0, 7}}},
         {"keybar", "Prev (Esc)",
          {{"Esc", 4, 7}, {"Ctrl-Home", 1, 7}, {"F2", 1, 7}, {"F1)", 4, 7}, {"■ Prev", 10, 7}, {"■ Home", 0, 7}}},
-        {"error", "ERROR!",
-         {{"***** ERROR!", 14, 2}, {"║", 0, 2}}},
+        {"error", "ERROR in system_up",
+         {{"***** read() ERROR", 14, 2}, {"╔", 0, 2}, {"╝", 0, 2}}},
         {"yesno", "Exit Program?",
          {{"Exit Program?", 15, 4}, {"no", 14, 7}, {"yes", 14, 1}}},
     };

@@ -1,10 +1,12 @@
 // qvz_testdriver: the terminal console with one screen at a time, for the end-to-end tests.
 //
 //   qvz_testdriver echo      key echo: every DOS key code and mouse click received; F10 ends (0)
-//   qvz_testdriver box       a paragraph box; any key ends (0)
-//   qvz_testdriver keybar    the key bar with Esc and F1 active; any key ends (0)
+//   qvz_testdriver box       a paragraph box that waits; a key or click ends (0)
+//   qvz_testdriver keybar    the key bar with Esc and F1 active; a key or click ends (0)
 //   qvz_testdriver yesno     the yes/no question; ends with 10 + the answer (0 no, 1 yes)
-//   qvz_testdriver error     an error box; any key ends (0)
+//   qvz_testdriver error     an error box; a key or click ends (0)
+// The screens of the last four are the program's own primitives in the colours of
+// "intface.cfg" (created with the defaults in the working directory).
 //   qvz_testdriver fatal     a fatal error after the first key (1)
 //   qvz_testdriver segv      the screen, then a segmentation fault after the first key
 //   qvz_testdriver abort     the screen, then abort() after the first key
@@ -20,6 +22,9 @@
 
 #include "platform/console.h"
 #include "platform/terminal.h"
+#include "screen/paragraph.h"
+#include "screen/primitives.h"
+#include "shell/status.h"
 
 using namespace platform;
 
@@ -33,30 +38,7 @@ void fill_row(int y, int attr) {
     for (int x = 1; x <= text_cols; ++x) put_cell(x, y, ' ', static_cast<std::uint8_t>(attr));
 }
 
-// A double-line frame around rows of text, in the frame colour on the background colour.
-void text_box(int x0, int y0, const std::vector<std::string>& rows, int bg, int fg, int frame) {
-    std::size_t w = 0;
-    for (const auto& r : rows) w = std::max(w, r.size());
-    bg &= 7;  // backgrounds are 0-7, as textbackground() takes them
-    int fa = (bg << 4) | frame, ta = (bg << 4) | fg;
-    int width = static_cast<int>(w) + 2;
-    put_cell(x0 - 2, y0 - 1, 201, static_cast<std::uint8_t>(fa));
-    for (int i = 0; i < width; ++i) put_cell(x0 - 1 + i, y0 - 1, 205, static_cast<std::uint8_t>(fa));
-    put_cell(x0 - 1 + width, y0 - 1, 187, static_cast<std::uint8_t>(fa));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        int y = y0 + static_cast<int>(i);
-        put_cell(x0 - 2, y, 186, static_cast<std::uint8_t>(fa));
-        for (int k = 0; k < width; ++k) put_cell(x0 - 1 + k, y, ' ', static_cast<std::uint8_t>(ta));
-        put_cell(x0 - 1 + width, y, 186, static_cast<std::uint8_t>(fa));
-        text(x0, y, rows[i], ta);
-    }
-    int yb = y0 + static_cast<int>(rows.size());
-    put_cell(x0 - 2, yb, 200, static_cast<std::uint8_t>(fa));
-    for (int i = 0; i < width; ++i) put_cell(x0 - 1 + i, yb, 205, static_cast<std::uint8_t>(fa));
-    put_cell(x0 - 1 + width, yb, 188, static_cast<std::uint8_t>(fa));
-}
-
-void clear_screen(int bg) {
+void clear_to(int bg) {
     textattr(bg << 4);
     clrscr();
 }
@@ -78,7 +60,7 @@ std::string key_codes(int k) {
 }
 
 int run_echo() {
-    clear_screen(1);
+    clear_to(1);
     title("QVZ test driver: key echo (F10 ends)");
     int ax = 0, bx = 0, cx = 0, dx = 0;
     mouse_driver(ax, bx, cx, dx);
@@ -120,72 +102,55 @@ int run_echo() {
     }
 }
 
-// Information box colours: background 7, frame 0, text 1; screen background 3.
-int run_box() {
-    clear_screen(3);
-    text_box(20, 8,
-             {"The range chart shows the spread of each", "subgroup; its lower limit is raised to",
-              "zero when it would fall below."},
-             7, 1, 0);
-    set_cursor(CursorShape::off);
-    wait_key();
-    return 0;
+// The paragraph the box mode shows, in a paragraph file of its own in the working directory.
+constexpr const char* box_paragraphs =
+    "@ paragraphs of the test driver\n"
+    "DRIVER_BOX\n"
+    "The range chart shows the spread of each\n"
+    "subgroup; its lower limit is raised to\n"
+    "zero when it would fall below.\n"
+    "@\n";
+
+// The interface colours loaded (or created as "intface.cfg") and the mouse started, as at
+// the program's start.
+void start_screens() {
+    system_up();
+    clear_screen();
 }
 
-void key_bar(int flags) {
-    // Key bar background 7, marker 10, text 1, active key 4.
-    fill_row(25, 0x71);
-    text(1, 25, "   Prev (Esc)      Home (Ctrl-Home)      Exit (F2)      Help (F1)", 0x71);
-    struct Key {
-        int flag, col, marker;
-        const char* name;
-    } keys[] = {{8, 10, 2, "Esc"}, {4, 26, 18, "Ctrl-Home"}, {2, 48, 40, "F2"}, {1, 63, 55, "F1"}};
-    for (const Key& k : keys) {
-        bool on = (flags & k.flag) != 0;
-        text(k.col, 25, k.name, on ? 0x74 : 0x71);
-        put_cell(k.marker, 25, 254, on ? 0x7A : 0x70);
-    }
+int run_box() {
+    std::FILE* f = std::fopen("driver.pgh", "w");
+    if (!f) return 3;
+    std::fputs(box_paragraphs, f);
+    std::fclose(f);
+    start_screens();
+    if (index_paragraphs("driver.pgh", "driver.ind") < 0) return 3;
+    int r = show_paragraph_box(20, 8, 1, cfg->info_bg, cfg->info_text, cfg->info_frame, "driver.ind",
+                               "DRIVER_BOX");
+    return r < 0 ? 3 : 0;
 }
 
 int run_keybar() {
-    clear_screen(3);
-    key_bar(8 | 1);
-    set_cursor(CursorShape::off);
-    wait_key();
+    start_screens();
+    draw_key_bar(key_esc | key_f1);
+    park_cursor();
+    wait_key_or_click();
     return 0;
 }
 
 int run_yesno() {
-    clear_screen(3);
-    const std::string question = "Exit Program?";
-    int x = 35 - static_cast<int>(question.size()) / 2;
-    int answer = 0;
-    for (;;) {
-        text_box(x, 12, {question}, 4, 15, 14);
-        text_box(x + 20, 12, {"no ", "yes"}, 9, 14, 0);
-        fill_row(24, 0x30);
-        text(2, 24, "Select a response 'no' or 'yes'", 0x3F);
-        for (int i = 0; i < 2; ++i) text(x + 20, 12 + i, i ? "yes" : "no ", i == answer ? 0x70 | 14 : 0x10 | 14);
-        set_cursor(CursorShape::off);
-        int k = wait_key();
-        if (k == 13) return 10 + answer;
-        if (k == (extended_key | scan::up) || k == (extended_key | scan::down)) answer ^= 1;
-        if (k == 'y') answer = 1;
-        if (k == 'n') answer = 0;
-    }
+    start_screens();
+    return 10 + ask_yes_no("Exit Program?", 0);
 }
 
 int run_error() {
-    clear_screen(3);
-    // Message box colours: background 2, frame 0, text 14.
-    text_box(12, 12, {"***** ERROR!  Could not open file \"mlox_scr.pgh\" in retrieve_paragraph() *****"}, 2, 14, 0);
-    set_cursor(CursorShape::off);
-    wait_key();
+    start_screens();
+    show_error_box("\n***** read() ERROR in system_up() *****\n");
     return 0;
 }
 
 int run_crash(std::string_view how) {
-    clear_screen(1);
+    clear_to(1);
     title("QVZ test driver: about to fail");
     set_cursor(CursorShape::solid);
     gotoxy(10, 10);
@@ -197,7 +162,7 @@ int run_crash(std::string_view how) {
 }
 
 int run_shell() {
-    clear_screen(1);
+    clear_to(1);
     title("QVZ test driver: outside command after a key");
     wait_key();
     const char* cmd = std::getenv("QVZ_SHELL_COMMAND");
