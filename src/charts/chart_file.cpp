@@ -1,6 +1,7 @@
 #include "charts/chart_file.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "charts/chart_drawing.h"
@@ -189,7 +190,10 @@ std::int16_t read_plotted_series(const char* chart_type, const char* chart_file,
     record.buffer() = std::move(buffer);
     const series_layout& s = t->series;
     const auto b = record.bytes();
-    bool sound = got == t->record_bytes && platform::rec::get_i16(b, control_head::one.offset) == 1;
+    std::error_code ec;
+    const auto file_bytes = std::filesystem::file_size(chart_file, ec);
+    bool sound = !ec && file_bytes == t->record_bytes && got == t->record_bytes &&
+                 platform::rec::get_i16(b, control_head::one.offset) == 1;
     const int count = sound ? platform::rec::get_i16(b, s.point_count) : 0;
     sound = sound && count >= 0 && count <= s.capacity && count <= max_series_points;
     if (sound && t->record_ok) sound = t->record_ok(record);
