@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "e2e/tmux_session.h"
@@ -73,13 +76,47 @@ TEST_F(TerminalE2E, MouseClicksAreReportedAtTheirCell) {
 }
 
 TEST_F(TerminalE2E, WithoutMouseReportingTheProgramHasNoMouse) {
-    TmuxSession::Options o;
-    o.env = {{"QVZ_NO_MOUSE", "1"}};
-    TmuxSession s = start_driver("echo", "key echo", o);
-    EXPECT_TRUE(s.wait_for_text("mouse: no"));
-    EXPECT_EQ(s.pane_format("#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}"), "000");
-    s.send_keys({"F10"});
-    EXPECT_EQ(s.wait_for_exit(), 0);
+    TmuxSession::Options no_mouse_asked;
+    no_mouse_asked.env = {{"QVZ_NO_MOUSE", "1"}};
+    TmuxSession::Options no_mouse_terminal;
+    no_mouse_terminal.term = "vt100";
+    for (const auto& o : {no_mouse_asked, no_mouse_terminal}) {
+        SCOPED_TRACE(o.term);
+        TmuxSession s = start_driver("echo", "key echo", o);
+        EXPECT_TRUE(s.wait_for_text("mouse: no"));
+        EXPECT_EQ(s.pane_format("#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}"), "000");
+        s.send_keys({"F10"});
+        EXPECT_EQ(s.wait_for_exit(), 0);
+    }
+}
+
+// The title is yellow (14) on magenta (5); "blink" blinks.
+TEST_F(TerminalE2E, ColoursFollowWhatTheTerminalCanShow) {
+    struct Case {
+        std::string term;
+        int fg, bg;
+        bool bold, reverse;
+    } cases[] = {
+        {"tmux-256color", 14, 5, false, false},
+        {"xterm", 6, 5, true, false},  // eight colours: the bright ones are bold
+        {"vt100", -1, -1, true, true},  // no colours: a background shows as reverse
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        TmuxSession::Options o;
+        o.term = c.term;
+        TmuxSession s = start_driver("echo", "key echo", o);
+        Screen scr = s.screen();
+        const ScreenCell& title = scr.at(2, 1);
+        EXPECT_EQ(title.ch, "Q");
+        EXPECT_EQ(title.fg, c.fg);
+        EXPECT_EQ(title.bg, c.bg);
+        EXPECT_EQ(title.bold, c.bold);
+        EXPECT_EQ(title.reverse, c.reverse);
+        auto blink = scr.find("blink");
+        ASSERT_TRUE(blink);
+        EXPECT_TRUE(scr.at(blink->first, blink->second).blink);
+    }
 }
 
 TEST_F(TerminalE2E, ScreensShowTheirCharactersAndColours) {
@@ -204,6 +241,17 @@ TEST_F(TerminalE2E, CtrlZSuspendsWithTheTerminalRestoredAndResumeRedraws) {
     EXPECT_EQ(s.pane_format("#{alternate_on} #{mouse_button_flag}"), "1 1");
     s.send_text("k");
     EXPECT_TRUE(s.wait_for_text("event 1: key 107"));
+    // A stop signal from outside restores the terminal the same way.
+    s.signal_program(SIGTSTP);
+    ASSERT_TRUE(s.wait_until([](const Screen& scr) {
+        std::string t = scr.text();
+        std::size_t first = t.find("Stopped");
+        return first != std::string::npos && t.find("Stopped", first + 1) != std::string::npos;
+    })) << s.screen().text();
+    EXPECT_EQ(s.terminal_leftovers(false), "");
+    s.send_text("fg");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("event 1: key 107")) << "redrawn on resume:\n" << s.screen().text();
     s.send_keys({"F10"});
     ASSERT_TRUE(s.wait_until([](const Screen& scr) { return !scr.contains("key echo"); }));
     s.send_text("echo \"status=$?\"");
@@ -238,6 +286,23 @@ TEST_F(TerminalE2E, HarnessSeesATerminalLeftInProgramMode) {
     std::string left = s.terminal_leftovers();
     for (const char* what : {"alternate screen on", "mouse reporting on", "cursor hidden", "-icanon", "-echo"})
         EXPECT_NE(left.find(what), std::string::npos) << what << " in: " << left;
+}
+
+}  // namespace
+
+namespace {
+
+// Without a terminal the program says why and ends with status 1 (no tmux needed).
+TEST(TerminalStart, RefusesToRunWithoutATerminal) {
+    std::FILE* p = popen((shell_quote(testdriver()) + " echo < /dev/null 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    EXPECT_NE(out.find("qvz needs a terminal"), std::string::npos) << out;
+    int status = std::system((shell_quote(testdriver()) + " echo < /dev/null > /dev/null 2>&1").c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
 }
 
 }  // namespace

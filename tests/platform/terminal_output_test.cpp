@@ -117,6 +117,15 @@ TEST(TerminalOutput, ShutdownLeavesTheTerminalUsable) {
     EXPECT_EQ(t.new_output(), "") << "a second shutdown does nothing";
 }
 
+TEST(TerminalOutput, BellReachesTheTerminalAtOnce) {
+    TerminalOutput t;
+    ASSERT_TRUE(t.console) << t.error;
+    t.console->present(TextScreen{});
+    t.new_output();
+    t.console->bell();
+    EXPECT_EQ(t.new_output(), "\a");
+}
+
 TEST(TerminalOutput, UnknownTerminalTypeIsRefusedWithAReason) {
     TerminalOutput t("no-such-terminal-type");
     EXPECT_FALSE(t.console);

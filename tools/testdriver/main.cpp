@@ -66,6 +66,7 @@ int run_echo() {
     mouse_driver(ax, bx, cx, dx);
     bool mouse = ax == -1;
     text(2, 2, mouse ? "mouse: yes" : "mouse: no", 0x1F);
+    text(40, 2, "blink", 0x9E);
     set_cursor(CursorShape::off);
     std::string typed;
     int events = 0;
