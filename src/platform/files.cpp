@@ -109,3 +109,76 @@ bool write_file_atomic(const std::string& path, const void* data, std::size_t si
 }
 
 }  // namespace platform
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+SystemDirs g_dirs;
+
+bool holds_paragraphs(const std::string& dir) { return is_regular_file(dir + "/mlox_scr.pgh"); }
+
+bool writable_dir(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+std::string exe_dir(const char* argv0) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string path;
+    if (n > 0) path.assign(buf, static_cast<std::size_t>(n));
+    else if (argv0) path = argv0;
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string cache_dir() {
+    std::string base;
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.cache";
+    else return {};
+    std::string dir = base + "/qvz";
+    ::mkdir(base.c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+    return is_directory(dir) ? dir : std::string{};
+}
+}  // namespace
+
+SystemDirs locate_system_dirs(const char* argv0) {
+    SystemDirs d;
+    std::vector<std::string> candidates;
+    if (const char* env = std::getenv("QVZ_DATA_DIR"); env && *env) candidates.emplace_back(env);
+    std::string here = exe_dir(argv0);
+    candidates.push_back(here + "/../data");         // build tree: build/qvz beside data/
+    candidates.push_back(here + "/../share/qvz");    // installed: bin/qvz beside share/qvz
+#ifdef QVZ_SOURCE_DIR
+    candidates.push_back(std::string(QVZ_SOURCE_DIR) + "/data");
+#endif
+    for (const auto& c : candidates) {
+        if (holds_paragraphs(c)) {
+            char real[PATH_MAX];
+            d.data = ::realpath(c.c_str(), real) ? std::string(real) : c;
+            break;
+        }
+    }
+    if (d.data.empty()) return d;
+    d.index = writable_dir(d.data) ? d.data : cache_dir();
+    if (d.index.empty()) d.index = d.data;
+    return d;
+}
+
+void set_system_dirs(SystemDirs dirs) { g_dirs = std::move(dirs); }
+const SystemDirs& system_dirs() { return g_dirs; }
+
+std::string system_file(const std::string& name) {
+    if (g_dirs.data.empty() || name.empty() || name.find('/') != std::string::npos) return name;
+    auto has_ext = [&](const char* ext) { return name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0; };
+    if (has_ext(".ind")) return g_dirs.index + "/" + name;
+    std::string in_data = g_dirs.data + "/" + name;
+    if (has_ext(".pgh")) return is_regular_file(in_data) ? in_data : name;
+    if (is_regular_file(name)) return name;
+    if (is_regular_file(in_data)) return in_data;
+    return name;
+}
+
+}  // namespace platform

@@ -34,3 +34,28 @@ bool write_file_atomic(const std::string& path, const void* data, std::size_t si
 void simulate_full_disk(bool on);
 
 }  // namespace platform
+
+namespace platform {
+
+// The system's own files (paragraph files, their indexes, the default search settings)
+// live in a data directory beside the program; indexes are written in an index directory
+// (the data directory when it can be written, else the user's cache directory). A user
+// starts QVZ in the directory of their own data files and names no system file by path.
+struct SystemDirs {
+    std::string data;   // where the paragraph files and defaults are read
+    std::string index;  // where the paragraph indexes are written
+};
+// Finds the directories once at start-up: QVZ_DATA_DIR, else the data directory beside
+// the program (build tree or installed share directory). Empty when none is found.
+SystemDirs locate_system_dirs(const char* argv0);
+void set_system_dirs(SystemDirs dirs);
+const SystemDirs& system_dirs();
+
+// The path under which a file named by the program is opened. Names with a directory
+// part, and every name while no system directories are set, stand as they are. An index
+// (".ind") lives in the index directory and a paragraph file (".pgh") in the data
+// directory; any other name is the one in the current directory when it exists there,
+// else the one in the data directory when it exists there, else it stands as it is.
+std::string system_file(const std::string& name);
+
+}  // namespace platform

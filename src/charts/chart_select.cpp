@@ -1,0 +1,155 @@
+#include "charts/chart_select.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/console.h"
+#include "screen/menu.h"
+#include "screen/paragraph.h"
+#include "screen/primitives.h"
+#include "shell/status.h"
+
+namespace {
+
+// The dialog's paragraphs, each with the room the screen gives it.
+enum Para {
+    TOP_CHART_MENU, TOP_CHART_TEXT, TOP_CHART_HELP,
+    CHART_MENU_RESPONSES, CHART_MENU_TEXT, CHART_MENU_HELP,
+    DIAGRAM_MENU_RESPONSES, DIAGRAM_MENU_TEXT, DIAGRAM_MENU_HELP,
+    DATA_TYPE_TEXT, DATA_TYPE_MENU, DATA_TYPE_HELP,
+    SAMPLE_SIZE_TEXT, SAMPLE_SIZE_MENU, SAMPLE_SIZE_HELP,
+    SAMPLE_CARDINALITY_TEXT, SAMPLE_CARDINALITY_MENU, SAMPLE_CARDINALITY_HELP,
+    DEFECT_TEXT, DEFECT_MENU, DEFECT_HELP,
+    PARAGRAPH_COUNT
+};
+
+struct ParagraphSlot {
+    const char* name;
+    int rows;
+};
+
+constexpr ParagraphSlot kSlots[PARAGRAPH_COUNT] = {
+    {"TOP_CHART_MENU", 5},          {"TOP_CHART_TEXT", 2},          {"TOP_CHART_HELP", 28},
+    {"CHART_MENU_RESPONSES", 11},   {"CHART_MENU_TEXT", 2},         {"CHART_MENU_HELP", 16},
+    {"DIAGRAM_MENU_RESPONSES", 8},  {"DIAGRAM_MENU_TEXT", 2},       {"DIAGRAM_MENU_HELP", 16},
+    {"DATA_TYPE_TEXT", 2},          {"DATA_TYPE_MENU", 2},          {"DATA_TYPE_HELP", 12},
+    {"SAMPLE_SIZE_TEXT", 2},        {"SAMPLE_SIZE_MENU", 2},        {"SAMPLE_SIZE_HELP", 10},
+    {"SAMPLE_CARDINALITY_TEXT", 3}, {"SAMPLE_CARDINALITY_MENU", 3}, {"SAMPLE_CARDINALITY_HELP", 10},
+    {"DEFECT_TEXT", 2},             {"DEFECT_MENU", 2},             {"DEFECT_HELP", 12},
+};
+
+constexpr int kMostRows = 28;
+
+// The dialog's screen record: the line counts and the texts of its paragraphs.
+struct ChartSelectScreen {
+    std::int16_t count[PARAGRAPH_COUNT];
+    text_row rows[PARAGRAPH_COUNT][kMostRows];
+};
+
+ChartSelectScreen* scr = nullptr;
+std::int16_t top_cursor = 0, chart_cursor = 0, diagram_cursor = 0;
+
+// Retrieves a paragraph into its slot; a longer paragraph keeps only the lines its
+// screen has room for.
+void load(Para p) {
+    const ParagraphSlot& s = kSlots[p];
+    int n = retrieve_paragraph("mlox_scr.ind", s.name, scr->rows[p], s.rows);
+    scr->count[p] = static_cast<std::int16_t>(n < 0 ? 0 : n > s.rows ? s.rows : n);
+}
+
+// One question: the header, the items and the help of the dialog's paragraphs; the first
+// character of the chosen item, or 0 when the user leaves.
+char ask(Para text, Para items, Para help, int column, int row, std::int16_t& cursor) {
+    char help_block[2][100] = {};
+    std::snprintf(help_block[0], 100, "mlox_scr.ind");
+    std::snprintf(help_block[1], 100, "%s", kSlots[help].name);
+    char result[3][50] = {};
+    int n = scr->count[items];
+    if (n == 0) return 0;
+    // The menu pads its rows; it works on a copy so the stored texts stay as retrieved.
+    text_row responses[kMostRows];
+    std::memcpy(responses, scr->rows[items], sizeof(text_row) * static_cast<std::size_t>(n));
+    select_menu(&cursor, column, row, scr->rows[text], scr->count[text], responses, n, help_block, -1, result,
+                "single");
+    return result[0][0];
+}
+
+void write_name(char* chart_type, const char* name, bool diagram) {
+    std::snprintf(chart_type, 20, "%s", name);
+    current_status.chart_type_selected = 1;
+    current_status.search_not_applicable = diagram ? 1 : 0;
+}
+
+void guided_questions(char* chart_type) {
+    std::int16_t cursor = 0;
+    char data_type = ask(DATA_TYPE_TEXT, DATA_TYPE_MENU, DATA_TYPE_HELP, 15, 11, cursor);
+    if (data_type == '2') {
+        cursor = 0;
+        switch (ask(SAMPLE_CARDINALITY_TEXT, SAMPLE_CARDINALITY_MENU, SAMPLE_CARDINALITY_HELP, 15, 14, cursor)) {
+            case '1': write_name(chart_type, "RUN", false); break;
+            case '2': write_name(chart_type, "XBAR_R", false); break;
+            case '3': write_name(chart_type, "XBAR_S", false); break;
+            default: break;
+        }
+        return;
+    }
+    if (data_type != '1') return;
+    cursor = 0;
+    char defect = ask(DEFECT_TEXT, DEFECT_MENU, DEFECT_HELP, 15, 14, cursor);
+    if (defect == 0) return;
+    cursor = 0;
+    char size = ask(SAMPLE_SIZE_TEXT, SAMPLE_SIZE_MENU, SAMPLE_SIZE_HELP, 15, 17, cursor);
+    if (size == 0) return;
+    if (defect == '1' && size == '1') write_name(chart_type, "PN", false);
+    else if (defect == '1' && size == '2') write_name(chart_type, "P", false);
+    else if (defect == '2' && size == '1') write_name(chart_type, "C", false);
+    else if (defect == '2' && size == '2') write_name(chart_type, "U", false);
+    else clear_screen();
+}
+
+}  // namespace
+
+void init_select_chart_type() {
+    if (!scr) {
+        scr = new (std::nothrow) ChartSelectScreen{};
+        if (!scr) {
+            platform::cputs("\nmalloc error in init_select_chart_type() for scr\n");
+            platform::getch();
+            platform::exit_program(0);
+        }
+    }
+    top_cursor = chart_cursor = diagram_cursor = 0;
+    for (int p = 0; p < PARAGRAPH_COUNT; ++p) load(static_cast<Para>(p));
+}
+
+void select_chart_type(char* chart_type) {
+    if (!scr) return;
+    char answer = ask(TOP_CHART_TEXT, TOP_CHART_MENU, TOP_CHART_HELP, 10, 7, top_cursor);
+    if (answer == 'A') select_control_chart(chart_type);
+    else if (answer == 'B') select_diagram(chart_type);
+}
+
+void select_control_chart(char* chart_type) {
+    switch (ask(CHART_MENU_TEXT, CHART_MENU_RESPONSES, CHART_MENU_HELP, 11, 9, chart_cursor)) {
+        case 'A':
+            current_status.search_not_applicable = 0;
+            guided_questions(chart_type);
+            break;
+        case 'B': write_name(chart_type, "RUN", false); break;
+        case 'C': write_name(chart_type, "XBAR_R", false); break;
+        case 'D': write_name(chart_type, "XMR", false); break;
+        case 'E': write_name(chart_type, "XBAR_S", false); break;
+        case 'F': write_name(chart_type, "PN", false); break;
+        case 'G': write_name(chart_type, "P", false); break;
+        case 'H': write_name(chart_type, "C", false); break;
+        case 'I': write_name(chart_type, "U", false); break;
+        default: break;
+    }
+}
+
+void select_diagram(char* chart_type) {
+    static const char* const names[] = {"BAR", "PARETO", "SCATTER", "HISTOGRAM", "POLYGON", "CDF", "PIE"};
+    char answer = ask(DIAGRAM_MENU_TEXT, DIAGRAM_MENU_RESPONSES, DIAGRAM_MENU_HELP, 13, 9, diagram_cursor);
+    if (answer >= 'A' && answer <= 'G') write_name(chart_type, names[answer - 'A'], true);
+}

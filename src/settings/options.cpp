@@ -1,0 +1,246 @@
+// The option menu: the status block of the current options, toggles, value prompts and
+// the font menus; the chart is rebuilt with the new options when the menu closes.
+#include "settings/options.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "charts/chart_file.h"
+#include "screen/menu.h"
+#include "screen/paragraph.h"
+#include "screen/primitives.h"
+#include "settings/config_files.h"
+#include "shell/status.h"
+
+namespace {
+
+struct Slot {
+    const char* name;
+    int rows;
+};
+
+// The paragraphs of the option menu and its sub-menus, with the room each has.
+enum Para { OPTION_MENU, CL_TEXT, CL_MENU, OD_TEXT, OD_MENU, FONT_TEXT, FONT_MENU, FONTSIZE_TEXT, FONTSIZE_MENU, TEXT_TEXT, PARA_COUNT };
+constexpr Slot kSlots[PARA_COUNT] = {
+    {"OPTION_MENU", 17}, {"CL_TEXT", 5},       {"CL_MENU", 8},        {"OD_TEXT", 5}, {"OD_MENU", 5},
+    {"FONT_TEXT", 4},    {"FONT_MENU", 5},     {"FONTSIZE_TEXT", 4},  {"FONTSIZE_MENU", 12}, {"TEXT_TEXT", 4},
+};
+
+}  // namespace
+
+struct options_screen {
+    text_row rows[PARA_COUNT][17];
+    std::int16_t count[PARA_COUNT];
+    text_row status[17];
+};
+
+namespace {
+
+options_screen* work = nullptr;
+
+const char* state_word(int flag) { return flag ? "ON" : "OFF"; }
+
+void load_paragraphs() {
+    for (int p = 0; p < PARA_COUNT; ++p) {
+        int n = retrieve_paragraph("mlox_scr.ind", kSlots[p].name, work->rows[p], kSlots[p].rows);
+        work->count[p] = static_cast<std::int16_t>(n < 0 ? 0 : n);
+    }
+    std::snprintf(work->status[0], row_bytes, "      CURRENT OPTIONS SETTINGS    ");
+    std::snprintf(work->status[1], row_bytes, "------------------------------------");
+    work->status[2][0] = '\0';
+}
+
+// Rewrites an item line addressed by its letter's position, when the menu has that line.
+void set_item(char letter, char key, const char* label, int flag) {
+    int i = letter - 'A';
+    if (i >= work->count[OPTION_MENU]) return;
+    std::snprintf(work->rows[OPTION_MENU][i], row_bytes, "%c. %s %s", key, label, state_word(flag));
+}
+
+// One sub-menu: the chosen item's first character, or 0 after Esc; the chosen row's text
+// in chosen (padded as the menu returns it).
+char sub_menu(Para text, Para items, const char* help, std::int16_t& cursor, char* chosen) {
+    char help_block[2][100] = {};
+    std::snprintf(help_block[0], 100, "mlox_scr.ind");
+    std::snprintf(help_block[1], 100, "%s", help);
+    char result[3][50] = {};
+    int n = work->count[items];
+    if (n == 0) return 0;
+    text_row responses[17];
+    std::memcpy(responses, work->rows[items], sizeof(text_row) * static_cast<std::size_t>(n));
+    save_screen(1, 1, 80, 25, screen_buffer);
+    select_menu(&cursor, 15, 7, work->rows[text], work->count[text], responses, n, help_block, -1, result, "single");
+    if (chosen) std::snprintf(chosen, 50, "%s", result[0]);
+    return result[0][0];
+}
+
+// The item text after its three-character prefix (letter, point, blank), trailing blanks removed.
+void copy_item_name(char* field, std::size_t size, const char* item) {
+    const char* p = std::strlen(item) > 3 ? item + 3 : "";
+    std::size_t n = std::strlen(p);
+    while (n > 0 && p[n - 1] == ' ') --n;
+    if (n >= size) n = size - 1;
+    std::memcpy(field, p, n);
+    field[n] = '\0';
+}
+
+void prompt_float(int row, const char* text, float& field) {
+    float value = field;
+    if (prompt_and_scan(row, text, "%f", &value) == 1) field = value;
+}
+
+void rebuild_chart() {
+    current_status.chart_ready = 0;
+    if (current_status.raw_data_ok && current_status.chart_type_selected && current_status.valid_chart) {
+        setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
+        current_status.chart_ready = 1;
+    }
+}
+
+}  // namespace
+
+void init_options_screen() {
+    if (!work) {
+        work = new (std::nothrow) options_screen{};
+        if (!work) {
+            platform::cputs("\nmalloc error in load_options_cfg() for the option screen\n");
+            platform::getch();
+            platform::exit_program(0);
+        }
+    }
+    load_paragraphs();
+}
+
+void format_options_status(options_screen* w, options_config* o) {
+    options_screen* saved = work;
+    work = w;
+    text_row* s = w->status;
+    std::snprintf(s[3], row_bytes, "Control Limit Type  %16s", o->control_limit_type);
+    if (std::strcmp(o->control_limit_type, "User Defined") == 0)
+        std::snprintf(s[4], row_bytes, " (mu = %f  sigma = %f)", o->process_mean, o->process_sigma);
+    else
+        s[4][0] = '\0';
+    std::snprintf(s[5], row_bytes, "Upper/Lower Specs   %16s", state_word(o->show_specs));
+    if (o->show_specs)
+        std::snprintf(s[6], row_bytes, " (USL = %f  LSL = %f)", o->upper_spec, o->lower_spec);
+    else
+        s[6][0] = '\0';
+    std::snprintf(s[7], row_bytes, "Process Potential   %16s", state_word(o->process_potential));
+    std::snprintf(s[8], row_bytes, "Detailed Statistics %16s", state_word(o->detailed_statistics));
+    std::snprintf(s[9], row_bytes, "Eliminate Outliers  %16s", state_word(o->eliminate_outliers));
+    std::snprintf(s[10], row_bytes, "Highlight Outliers  %16s", state_word(o->highlight_outliers));
+    std::snprintf(s[11], row_bytes, "Outlier Definition  %16s", o->outlier_definition);
+    std::snprintf(s[12], row_bytes, "Enhanced Print      %16s", state_word(o->enhanced_print));
+    std::snprintf(s[13], row_bytes, "Regression Line     %16s", state_word(o->regression_line));
+    std::snprintf(s[14], row_bytes, "Default Directory   %16s", o->default_directory);
+    std::snprintf(s[15], row_bytes, "Sound               %16s", state_word(o->sound));
+    if (o->title_font_size != 0)
+        std::snprintf(s[16], row_bytes, "Titles Font  %18s   %2d", o->title_font_name, o->title_font_size);
+    else
+        std::snprintf(s[16], row_bytes, "Titles Font  %18s Auto", o->title_font_name);
+
+    // An item names the state that choosing it sets; the status block shows the current one.
+    set_item('C', 'C', "Show USL/LSL", !o->show_specs);
+    set_item('J', 'J', "Enhanced Print", !o->enhanced_print);
+    set_item('K', 'K', "Regression Line", !o->regression_line);
+    set_item('M', 'M', "Sound", !o->sound);
+    const char disabled = static_cast<char>(254);
+    set_item('E', disabled, "Process Potential", o->process_potential);
+    set_item('F', disabled, "Detailed Statistics", o->detailed_statistics);
+    set_item('G', disabled, "Eliminate Outliers", o->eliminate_outliers);
+    set_item('H', disabled, "Highlight Outliers", o->highlight_outliers);
+    work = saved;
+}
+
+options_screen* options_work_record() { return work; }
+
+void options_menu() {
+    if (!work) init_options_screen();
+    options_config* o = optcfg;
+    // Items E to I and L are shown but can never be chosen.
+    for (char letter : {'E', 'F', 'G', 'H', 'I', 'L'}) {
+        int i = letter - 'A';
+        if (i < work->count[OPTION_MENU]) work->rows[OPTION_MENU][i][0] = static_cast<char>(254);
+    }
+    std::int16_t cursor = 0, string_cursor = 0, font_cursor = 0;
+    char help_block[2][100] = {};
+    std::snprintf(help_block[0], 100, "mlox_scr.ind");
+    std::snprintf(help_block[1], 100, "OPTION_HELP");
+
+    for (bool open = true; open;) {
+        format_options_status(work, o);
+        char result[3][50] = {};
+        int n = work->count[OPTION_MENU];
+        if (n == 0) break;
+        text_row responses[17];
+        std::memcpy(responses, work->rows[OPTION_MENU], sizeof(text_row) * static_cast<std::size_t>(n));
+        select_menu(&cursor, 6, 5, work->status, 17, responses, n, help_block, -1, result, "single");
+        char chosen[50] = {};
+        switch (result[0][0]) {
+            case 'A':
+                switch (sub_menu(CL_TEXT, CL_MENU, "CL_HELP", string_cursor, nullptr)) {
+                    case 'A': std::snprintf(o->control_limit_type, 21, "TABLE"); break;
+                    case 'B': std::snprintf(o->control_limit_type, 21, "SIGMA(N)"); break;
+                    case 'C': std::snprintf(o->control_limit_type, 21, "SIGMA(N-1)"); break;
+                    case 'D': std::snprintf(o->control_limit_type, 21, "User Defined"); break;
+                    default: break;
+                }
+                restore_screen(1, 1, 80, 25, screen_buffer);
+                break;
+            case 'B':
+                prompt_float(12, "Enter The Process Average", o->process_mean);
+                prompt_float(17, "Enter The Process Standard Deviation", o->process_sigma);
+                restore_screen(1, 1, 80, 25, screen_buffer);
+                break;
+            case 'C': o->show_specs = !o->show_specs; break;
+            case 'D':
+                prompt_float(12, "Enter The Process Upper Specification Limit", o->upper_spec);
+                prompt_float(17, "Enter The Process Lower Specification Limit", o->lower_spec);
+                restore_screen(1, 1, 80, 25, screen_buffer);
+                break;
+            case 'J': o->enhanced_print = !o->enhanced_print; break;
+            case 'K': o->regression_line = !o->regression_line; break;
+            case 'M': o->sound = !o->sound; break;
+            case 'N': {
+                char k = sub_menu(FONT_TEXT, FONT_MENU, "FONT_HELP", font_cursor, chosen);
+                if (k >= 'A' && k <= 'E') {
+                    o->title_font = static_cast<std::int16_t>(k - 'A');
+                    copy_item_name(o->title_font_name, sizeof o->title_font_name, chosen);
+                }
+                restore_screen(1, 1, 80, 25, screen_buffer);
+                break;
+            }
+            case 'O': {
+                if (sub_menu(FONTSIZE_TEXT, FONTSIZE_MENU, "FONTSIZE_HELP", font_cursor, chosen) != 0) {
+                    int size = 0;
+                    // A size outside the font sizes would be drawn as nothing sensible.
+                    if (std::sscanf(chosen, "%d", &size) == 1 && size >= 0 && size <= 10)
+                        o->title_font_size = static_cast<std::int16_t>(size);
+                }
+                restore_screen(1, 1, 80, 25, screen_buffer);
+                break;
+            }
+            case 'P': save_options_cfg("qvzopt.cfg", o); break;
+            case 'R': {
+                char k = sub_menu(TEXT_TEXT, FONT_MENU, "TEXT_HELP", font_cursor, chosen);
+                if (k >= 'A' && k <= 'E') {
+                    o->text_font = static_cast<std::int16_t>(k - 'A');
+                    copy_item_name(o->text_font_name, sizeof o->text_font_name, chosen);
+                }
+                restore_screen(1, 1, 80, 25, screen_buffer);
+                open = false;
+                break;
+            }
+            case 0: open = false; break;
+            default: break;
+        }
+    }
+
+    active_enhanced_print = o->enhanced_print;
+    active_regression_line = o->regression_line;
+    std::uint8_t saved[4001];
+    save_screen(1, 1, 80, 25, saved);
+    rebuild_chart();
+    restore_screen(1, 1, 80, 25, saved);
+}

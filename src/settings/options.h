@@ -1,0 +1,15 @@
+// The option menu over the options record.
+#pragma once
+
+#include "settings/options_record.h"
+
+// The option menu's work record: its paragraphs, their line counts and the status block.
+struct options_screen;
+
+// Once at start-up, after the record is loaded: retrieves the menu's paragraphs.
+void init_options_screen();
+options_screen* options_work_record();
+// Rewrites the 17 status lines and the toggle item lines from the record.
+void format_options_status(options_screen* work, options_config* o);
+// The interactive menu; rebuilds the chart file on closing when the chart is valid.
+void options_menu();

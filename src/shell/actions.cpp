@@ -1,0 +1,13 @@
+#include "shell/actions.h"
+
+#include "screen/primitives.h"
+
+void printer_menu() { show_error_box("\n The printer settings are not available in this build. \n"); }
+
+void Call_QVZ_editor(int* changed) {
+    *changed = 0;
+    show_error_box("\n The file manager is not available in this build. \n");
+}
+
+// The slide show comes with the demonstration; until then the main menu starts at once.
+void run_slide_show(int) {}

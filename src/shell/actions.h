@@ -1,0 +1,7 @@
+// Main-menu actions of subsystems that this build does not hold yet. Each says so in a
+// one-line message box and changes nothing.
+#pragma once
+
+void printer_menu();
+void Call_QVZ_editor(int* changed);
+void run_slide_show(int seconds_per_chart);

@@ -1,0 +1,400 @@
+// The main menu: the status panel of the current work, the actions, and the pattern-search
+// submenu. Every action runs to completion and returns here.
+#include "shell/main_menu.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "charts/chart_file.h"
+#include "charts/chart_select.h"
+#include "consult/consult.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "screen/filename.h"
+#include "screen/hypertext.h"
+#include "screen/menu.h"
+#include "screen/mouse.h"
+#include "screen/paragraph.h"
+#include "screen/primitives.h"
+#include "search/search.h"
+#include "settings/options.h"
+#include "shell/actions.h"
+#include "shell/startup.h"
+#include "shell/status.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr std::uint8_t kDisabled = 254;
+
+// The main menu's screen record.
+struct MainScreen {
+    std::int16_t response_count;
+    std::int16_t find_count;
+    std::int16_t find_text_count;
+    text_row responses[12];
+    text_row status[17];
+    char help[2][100];
+    text_row find_menu[6];
+    text_row find_text[2];
+    char find_help[2][100];
+};
+
+void set_row(text_row& row, const char* text) { std::snprintf(row, row_bytes, "%s", text); }
+
+void fill_screen_record(MainScreen& s) {
+    int n = retrieve_paragraph("mlox_scr.ind", "TOP_MENU_RESPONSES", s.responses, 12);
+    s.response_count = static_cast<std::int16_t>(n < 0 ? 0 : n);
+    n = retrieve_paragraph("mlox_scr.ind", "FIND_PAT_MENU", s.find_menu, 6);
+    s.find_count = static_cast<std::int16_t>(n < 0 ? 0 : n);
+    n = retrieve_paragraph("mlox_scr.ind", "FIND_PAT_TEXT", s.find_text, 2);
+    s.find_text_count = static_cast<std::int16_t>(n < 0 ? 0 : n);
+    std::snprintf(s.help[0], 100, "mlox_scr.ind");
+    std::snprintf(s.help[1], 100, "TOP_MENU_HELP");
+    std::snprintf(s.find_help[0], 100, "mlox_scr.ind");
+    std::snprintf(s.find_help[1], 100, "FIND_PAT_HELP");
+
+    static const char* const rows[17] = {
+        "         CURRENT STATUS",
+        "----------------------------------",
+        "",
+        "Raw Data File",
+        "Chart Type",
+        "",
+        "Valid Chart?",
+        "",
+        "Pattern Search",
+        "# Patterns",
+        "----------------------------------",
+        "QVZ Version 1.2 is Scheduled For",
+        "Release In September 1992.",
+        "",
+        "Contact:",
+        "  QVZ Quality Software Support",
+        "  support@qvz.example",
+    };
+    for (int i = 0; i < 17; ++i) set_row(s.status[i], rows[i]);
+}
+
+// Copies a chosen name into a 20-byte status field; names that do not fit were refused
+// before they got here.
+void set_field(char (&field)[20], const char* text) { std::snprintf(field, sizeof field, "%s", text); }
+
+void recheck() {
+    current_status.search_state = 0;
+    current_status.pattern_count = 0;
+    current_status.valid_chart =
+        static_cast<std::int16_t>(check_raw_data(current_status.raw_data_file, current_status.chart_type));
+    if (current_status.raw_data_ok && current_status.chart_type_selected && current_status.valid_chart) {
+        setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
+        current_status.chart_ready = 1;
+    }
+}
+
+bool is_diagram(const char* name) {
+    static const char* const diagrams[] = {"BAR", "PARETO", "PIE", "HISTOGRAM", "POLYGON", "CDF", "SCATTER"};
+    for (const char* d : diagrams)
+        if (std::strcmp(name, d) == 0) return true;
+    return false;
+}
+
+// Copies one file to another byte for byte, never over itself and never leaving a half
+// copy in place of the destination.
+bool copy_file(const char* from, const char* to) {
+    std::vector<std::uint8_t> bytes;
+    if (read_file(from, bytes) != ReadError::none) return false;
+    char a[4096], b[4096];
+    if (::realpath(from, a) && ::realpath(to, b) && std::strcmp(a, b) == 0) return false;
+    return write_file_atomic(to, bytes.data(), bytes.size());
+}
+
+void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
+    char result[3][50] = {};
+    if (s.find_count > 0) {
+        text_row responses[6];
+        std::memcpy(responses, s.find_menu, sizeof(text_row) * static_cast<std::size_t>(s.find_count));
+        select_menu(&cursor, 35, 13, nullptr, 0, responses, s.find_count, s.find_help, -1, result, "single");
+    }
+    char answer[20] = {};
+    switch (result[0][0]) {
+        case '1':
+            current_status.short_search = 1;
+            current_status.search_state = 1;
+            set_field(current_status.pattern_file, "mlox.pat");
+            search_patterns(current_status.chart_type, current_status.chart_file, current_status.pattern_file,
+                            current_status.search_config_file);
+            if (current_status.search_aborted == 1) current_status.search_state = 3;
+            break;
+        case '2':
+            current_status.short_search = 0;
+            set_field(current_status.pattern_file, "mlox.pat");
+            search_patterns(current_status.chart_type, current_status.chart_file, current_status.pattern_file,
+                            current_status.search_config_file);
+            current_status.search_state = current_status.search_aborted == 1 ? 3 : 2;
+            break;
+        case '3':
+            enter_pattern_file(answer, "r");
+            if (current_status.pattern_file_retrieved == 1) {
+                current_status.search_state = 4;
+                set_field(current_status.pattern_file, answer);
+            }
+            break;
+        case '4':
+            if (current_status.search_state == 0) {
+                beep();
+                break;
+            }
+            enter_pattern_file(answer, "w");
+            if (answer[0] != '\0' && !copy_file(current_status.pattern_file, answer)) {
+                char text[120];
+                std::snprintf(text, sizeof text, "\n***** ERROR!  Could not save the patterns to \"%s\" *****\n", answer);
+                show_error_box(text);
+            }
+            break;
+        case '5':
+            if (current_status.search_state == 0) {
+                beep();
+                break;
+            }
+            current_status.pattern_count = static_cast<std::int16_t>(show_pattern_summary(current_status.pattern_file));
+            break;
+        default:
+            break;
+    }
+    current_status.search_aborted = 0;
+    if (cursor == 0 || cursor == 1 || (cursor == 2 && current_status.pattern_file_retrieved == 1))
+        current_status.pattern_count = static_cast<std::int16_t>(show_pattern_summary(current_status.pattern_file));
+}
+
+// The command-line preset: up to three arguments name the raw data file, the chart type
+// and the pattern file.
+void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
+    if (argc > 1 && std::strcmp(argv[1], "-d") == 0) run_slide_show(argc > 2 ? std::atoi(argv[2]) : 0);
+    set_field(current_status.chart_file, "mlox.cht");
+    if (argc < 2) return;
+    set_field(current_status.raw_data_file, argv[1]);
+    current_status.raw_data_ok = static_cast<std::int16_t>(file_exists(current_status.raw_data_file));
+    if (current_status.raw_data_ok) {
+        cursor = 1;
+        if (s.response_count > 0) s.responses[0][0] = static_cast<char>(kDisabled);
+    }
+    if (argc < 3) return;
+    set_field(current_status.chart_type, argv[2]);
+    current_status.chart_type_selected = static_cast<std::int16_t>(is_chart_type(current_status.chart_type));
+    current_status.valid_chart =
+        static_cast<std::int16_t>(check_raw_data(current_status.raw_data_file, current_status.chart_type));
+    current_status.search_not_applicable = is_diagram(current_status.chart_type) ? 1 : 0;
+    int setup = 0;
+    if (current_status.valid_chart) {
+        setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
+        current_status.chart_ready = 1;
+    }
+    bool all_set = current_status.raw_data_ok && setup && current_status.valid_chart && current_status.chart_type_selected;
+    if (all_set) {
+        cursor = 2;
+        if (s.response_count > 1) s.responses[1][0] = static_cast<char>(kDisabled);
+    }
+    if (argc < 4) return;
+    set_field(current_status.pattern_file, argv[3]);
+    if (current_status.chart_ready == 1) {
+        current_status.search_state = file_exists(current_status.pattern_file) ? 5 : 0;
+        current_status.pattern_count = static_cast<std::int16_t>(show_pattern_summary(current_status.pattern_file));
+        if (current_status.search_state && all_set && s.response_count > 3)
+            s.responses[3][0] = static_cast<char>(kDisabled);
+    }
+}
+
+// A name given on the command line must fit the status field it goes into; a longer one
+// is refused rather than cut (a cut name could name another file).
+bool arguments_fit(int argc, char** argv) {
+    for (int i = 1; i < argc && i <= 3; ++i) {
+        if (std::strlen(argv[i]) > 19) {
+            char text[160];
+            std::snprintf(text, sizeof text, "\n The name \"%.60s...\" is longer than 19 characters and was not used. \n",
+                          argv[i]);
+            show_error_box(text);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void update_status_panel(text_row* status, text_row* responses) {
+    const status_record& c = current_status;
+    if (c.raw_data_ok)
+        std::snprintf(status[3], row_bytes, "Raw Data File      %14s", c.raw_data_file);
+    else
+        set_row(status[3], "Raw Data File       <Not  Selected>");
+    if (c.chart_type_selected)
+        std::snprintf(status[4], row_bytes, "Chart Type         %14s", c.chart_type);
+    else
+        set_row(status[4], "Chart Type          <Not  Selected>");
+    bool has_type = c.chart_type_selected != 0;
+    if (c.valid_chart) set_row(status[6], "Valid Chart?                  Yes");
+    else if (c.raw_data_ok && has_type) set_row(status[6], "Valid Chart?     Data,Type Invalid");
+    else if (c.raw_data_ok) set_row(status[6], "Valid Chart?          Type Missing");
+    else if (has_type) set_row(status[6], "Valid Chart?          Data Missing");
+    else set_row(status[6], "Valid Chart?     Data,Type Missing");
+
+    responses[2][0] = 'C';
+    responses[3][0] = 'D';
+    responses[4][0] = 'E';
+    responses[5][0] = 'F';
+    const char off = static_cast<char>(kDisabled);
+    if (!c.valid_chart) responses[2][0] = responses[3][0] = responses[4][0] = responses[5][0] = off;
+    if (c.search_state == 0) responses[4][0] = responses[5][0] = off;
+    if (c.search_state == 5) responses[3][0] = off;
+    if (c.search_not_applicable) {
+        set_row(status[8], "Pattern Search            N/A      ");
+        set_row(status[9], "# Patterns                N/A      ");
+        responses[3][0] = responses[4][0] = responses[5][0] = off;
+        return;
+    }
+    switch (c.search_state) {
+        case 0: set_row(status[8], "Pattern Search      <Not Completed>"); break;
+        case 1: set_row(status[8], "Pattern Search    Complete (Short)"); break;
+        case 2: set_row(status[8], "Pattern Search    Complete (Long)"); break;
+        case 3: set_row(status[8], "Pattern Search    Complete (Abort)"); break;
+        case 4: std::snprintf(status[8], row_bytes, "Pattern Search     %14s", c.pattern_file); break;
+        case 5: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12s", c.pattern_file); break;
+        default: break;
+    }
+    if (c.search_state != 0)
+        std::snprintf(status[9], row_bytes, "# Patterns         %14d", c.pattern_count);
+    else
+        set_row(status[9], "# Patterns          <Not Completed>");
+}
+
+int enter_raw_data_file(char* raw_data_file) {
+    char answer[20] = {};
+    get_file_name(answer, sizeof answer, "Enter Raw Data File Name  (<Enter> for Menu)", 12, 10, 35);
+    if (answer[0] != '\0') std::snprintf(raw_data_file, 20, "%s", answer);
+    current_status.raw_data_ok = static_cast<std::int16_t>(file_exists(raw_data_file));
+    return current_status.raw_data_ok;
+}
+
+void enter_pattern_file(char* name, const char* mode) {
+    char answer[20] = {};
+    bool read = mode[0] == 'r';
+    get_file_name(answer, sizeof answer,
+                  read ? "Enter The Pattern Filename To Retrieve From (<ENTER> for Menu)"
+                       : "Enter The Pattern Filename To Save To (<ENTER> for Menu)",
+                  18, 10, 20);
+    if (read) {
+        current_status.pattern_file_retrieved = 0;
+        if (file_exists(answer)) {
+            std::snprintf(name, 20, "%s", answer);
+            current_status.pattern_file_retrieved = 1;
+        }
+    } else {
+        std::snprintf(name, 20, "%s", answer);
+        current_status.pattern_file_retrieved = 0;
+    }
+}
+
+void main_menu(int argc, char** argv) {
+    std::snprintf(banner_text, sizeof banner_text, "QVZ Version 1.1    :    MAIN MENU");
+    clear_screen();
+    auto* s = new (std::nothrow) MainScreen{};
+    if (!s) {
+        cputs("\nmalloc error in main for scr\n");
+        getch();
+        exit_program(0);
+    }
+    fill_screen_record(*s);
+    std::int16_t cursor = 0, find_cursor = 0;
+    if (arguments_fit(argc, argv)) apply_preset(argc, argv, *s, cursor);
+    else apply_preset(1, argv, *s, cursor);
+    clear_screen();
+
+    for (;;) {
+        clear_screen();
+        update_status_panel(s->status, s->responses);
+        char result[3][50] = {};
+        if (s->response_count < 6) {
+            show_error_box("\n***** ERROR!  The main menu's texts are missing from \"mlox_scr.pgh\" *****\n");
+            result[0][0] = 'q';
+        } else {
+            select_menu_scrolled(&cursor, 4, 6, s->status, 10 + notice_rows, s->responses, s->response_count, s->help,
+                                 -1, result, "single", s->response_count);
+        }
+        switch (static_cast<unsigned char>(result[0][0])) {
+            case 'A':
+                enter_raw_data_file(current_status.raw_data_file);
+                recheck();
+                break;
+            case 'B':
+                select_chart_type(current_status.chart_type);
+                recheck();
+                break;
+            case 'C':
+                if (current_status.chart_ready && current_status.valid_chart)
+                    show_chart(current_status.chart_type, current_status.chart_file, 0, 0, "", "", 0);
+                else
+                    beep();
+                break;
+            case 'D':
+                if (current_status.valid_chart && !current_status.search_not_applicable)
+                    pattern_search_submenu(*s, find_cursor);
+                else
+                    beep();
+                break;
+            case 'E':
+                if (current_status.search_state != 0 && !current_status.search_not_applicable) {
+                    if (current_status.pattern_count > 0)
+                        view_patterns_menu();
+                    else
+                        show_paragraph_box(-1, -1, 1, cfg->info_bg, cfg->info_text, cfg->info_frame, "mlox_scr.ind",
+                                           "view_in_control_chart");
+                } else {
+                    beep();
+                }
+                break;
+            case 'F':
+                if (current_status.search_state != 0 && !current_status.search_not_applicable) consult_patterns();
+                else beep();
+                break;
+            case 'G':
+                show_banner(1, "QVZ Version 1.1  :  MORE INFORMATION");
+                hypertext_window(-1, -1, "mlox_inf.ind", "MORE_INFO_MENU", 18, 0);
+                clear_screen();
+                mouse_show();
+                break;
+            case 'H':
+                printer_menu();
+                clear_screen();
+                break;
+            case 'I':
+                options_menu();
+                clear_screen();
+                break;
+            case 'J': {
+                int changed = 0;
+                Call_QVZ_editor(&changed);
+                if (changed) recheck();
+                break;
+            }
+            case 'q':
+            case 0:
+                if (confirm_exit()) {
+                    clear_screen();
+                    delete s;
+                    mouse_hide();
+                    set_cursor(CursorShape::normal);
+                    textbackground(0);
+                    textcolor(7);
+                    clrscr();
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
