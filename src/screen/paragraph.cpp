@@ -38,7 +38,7 @@ bool read_exactly(int fd, std::uint8_t* buf, std::size_t n) {
 
 // Opens a regular file for reading; -1 when it is missing, unreadable or not a file.
 int open_regular(const char* path, long long* size = nullptr) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(platform::system_file(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -201,8 +201,8 @@ std::int16_t index_is_current(const char* paragraph_file, const char* index_file
     int b = open_regular(index_file);
     if (b < 0) return 0;
     ::close(b);
-    auto p = platform::file_stamp(paragraph_file);
-    auto i = platform::file_stamp(index_file);
+    auto p = platform::file_stamp(platform::system_file(paragraph_file));
+    auto i = platform::file_stamp(platform::system_file(index_file));
     if (!p || !i) return 0;
     return *i >= *p ? 1 : 0;
 }
@@ -211,7 +211,7 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
     long long par_size = 0;
     int par = open_regular(paragraph_file, &par_size);
     if (par < 0) {
-        if (platform::is_directory(paragraph_file))
+        if (platform::is_directory(platform::system_file(paragraph_file)))
             show_error_message("\n***** ERROR! \"%s\" is a directory, not a file, in index_paragraphs() *****\n",
                                paragraph_file);
         else
@@ -230,7 +230,8 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
     }
 
     int out = -1;
-    if (!platform::is_directory(index_file)) out = ::open(index_file, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const std::string index_path = platform::system_file(index_file);
+    if (!platform::is_directory(index_path)) out = ::open(index_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (out < 0) {
         show_error_message("\n***** ERROR! Could not open file \"%s\" in index_paragraphs() *****\n", index_file);
         return -1;
@@ -239,7 +240,7 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
     // From here on a failure removes the index file, so that no incomplete or stale index
     // remains and the next start tries again.
     auto fail = [&](std::int16_t code) {
-        ::unlink(index_file);
+        ::unlink(index_path.c_str());
         return code;
     };
 
@@ -250,7 +251,7 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
             return fail(-1);
         }
         std::vector<std::uint8_t> content;
-        switch (platform::read_file(paragraph_file, content, max_paragraph_file)) {
+        switch (platform::read_file(platform::system_file(paragraph_file), content, max_paragraph_file)) {
             case platform::ReadError::none:
                 break;
             case platform::ReadError::too_large:
@@ -299,7 +300,7 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
         std::strcpy(index->source_file, paragraph_file);
         std::vector<std::uint8_t> bytes(paragraph_index_bytes);
         encode_paragraph_index(*index, bytes.data());
-        if (!platform::write_file_atomic(index_file, bytes.data(), bytes.size())) {
+        if (!platform::write_file_atomic(index_path, bytes.data(), bytes.size())) {
             show_error_message("\n***** ERROR! Could not write file \"%s\" in index_paragraphs() *****\n", index_file);
             return fail(-1);
         }

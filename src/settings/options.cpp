@@ -7,6 +7,7 @@
 #include <new>
 
 #include "charts/chart_file.h"
+#include "platform/console.h"
 #include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"

@@ -13,13 +13,11 @@
 #include "consult/consult.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "screen/filename.h"
 #include "screen/hypertext.h"
 #include "screen/menu.h"
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "search/search.h"
 #include "settings/options.h"
 #include "shell/actions.h"
 #include "shell/startup.h"
@@ -30,6 +28,19 @@ using namespace platform;
 namespace {
 
 constexpr std::uint8_t kDisabled = 254;
+
+// Until the file picker is built, a name is typed on the input line.
+void get_file_name(char* out, std::size_t size, const char* prompt, int row, int, int) {
+    char typed[82] = {};
+    out[0] = '\0';
+    if (prompt_and_scan(row, prompt, "%81s", typed) == 1 && std::strlen(typed) < size)
+        std::snprintf(out, size, "%s", typed);
+}
+
+// The pattern search comes with the search engine; until then it says so.
+void search_patterns(const char*, const char*, const char*, const char*) {
+    show_error_box("\n The pattern search is not available in this build. \n");
+}
 
 // The main menu's screen record.
 struct MainScreen {
