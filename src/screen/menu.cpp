@@ -203,6 +203,7 @@ private:
     }
 
     void help() {
+        if (!help_) return;
         if (help_number_ == -1) {
             hypertext_window(-1, -1, help_[0], help_[1], 18, 0);
         } else {

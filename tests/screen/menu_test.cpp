@@ -188,6 +188,13 @@ TEST(Menu, ScrollingWindow) {
     EXPECT_EQ(text_at(24, 14, 6), "j item");
     EXPECT_EQ(o.cursor, 0);
 
+    MenuRun marked{items, 0, "multiple", 10};  // a mark scrolls with its item
+    o = marked.run([](ScriptConsole& con) { con.key(' ').ext(scan::end).key('\r'); });
+    EXPECT_EQ(text_at(30, 5, 1), " ");
+    EXPECT_EQ(o.entries, (std::vector<std::string>{"a item", "&"}));
+    o = marked.run([](ScriptConsole& con) { con.key(' ').ext(scan::end).ext(scan::home).key('\r'); });
+    EXPECT_EQ(text_at(30, 5, 1), "\xFB");
+
     MenuRun small{{"a", "b", "c"}, 0, "single", 7};  // more visible than items: reduced
     o = small.run([](ScriptConsole& con) { con.key('\r'); });
     EXPECT_EQ(text_at(23, 8, 1), "\x19");
