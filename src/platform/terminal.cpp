@@ -168,7 +168,10 @@ bool TerminalConsole::open(const TerminalOptions& o, std::string* error) {
     if (own_) wake_fd_ = terminal_signals::install(in_fd_, saved_, {});
 
     in_file_ = own_ ? fdopen(dup(in_fd_), "r") : std::fopen("/dev/null", "r");
-    if (!in_file_) return fail("qvz cannot open the terminal's input.");
+    if (!in_file_) {
+        if (own_) terminal_signals::uninstall();
+        return fail("qvz cannot open the terminal's input.");
+    }
     scr_ = newterm(term.c_str(), out_, in_file_);
     if (!scr_) {
         if (own_) terminal_signals::uninstall();

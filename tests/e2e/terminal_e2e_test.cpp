@@ -142,6 +142,7 @@ TEST_F(TerminalE2E, ScreensShowTheirCharactersAndColours) {
         TmuxSession s = start_driver(c.mode, c.first_text);
         Screen scr = s.screen();
         EXPECT_EQ(scr.at(80, 1).bg, 3) << "screen background";
+        EXPECT_EQ(scr.at(80, 25).bg, c.mode == "keybar" || c.mode == "yesno" ? 7 : 3) << "the bottom right cell too";
         for (const Probe& p : c.probes) {
             auto pos = scr.find(p.text);
             ASSERT_TRUE(pos) << p.text << " not on the screen:\n" << scr.text();

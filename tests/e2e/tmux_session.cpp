@@ -253,7 +253,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& argv, const Options& o)
     for (const auto& a : argv) cmd += " " + shell_quote(a);
     std::string d = shell_quote(dir_);
     cmd += "; s=$?; stty -a > " + d + "/stty 2>&1; echo $s > " + d + "/status.tmp; mv " + d +
-           "/status.tmp " + d + "/status; exec sleep 100000";
+           "/status.tmp " + d + "/status; exec sleep 300";
     start(cmd, o);
 }
 
