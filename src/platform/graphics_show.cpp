@@ -285,6 +285,8 @@ public:
     }
 
     void stop() override {
+        // Kitty keeps its pictures over the text until they are deleted.
+        if (suspended_ && mode_ == CHAFA_PIXEL_MODE_KITTY) backend()->write_raw("\x1b_Ga=d\x1b\\");
         if (suspended_) backend()->resume_screen();
         suspended_ = false;
         if (term_) chafa_term_info_unref(term_);

@@ -95,7 +95,26 @@ public:
 
     void present(const TextScreen& screen) override {
         model_ = screen;
-        if (active_ && !too_small_) draw();
+        if (active_ && !too_small_ && !pictures_) draw();
+    }
+    // Graphics pages as terminal pictures: the text screen is cleared and left alone while
+    // a page is shown, and drawn again in full afterwards.
+    bool can_write_raw() const override { return own_ && active_ && !too_small_; }
+    void suspend_screen() override {
+        if (!active_) return;
+        pictures_ = true;
+        werase(stdscr);
+        curs_set(0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        drawn_valid_ = false;
+    }
+    void write_raw(std::string_view bytes) override {
+        if (active_ && pictures_) emit(bytes);
+    }
+    void resume_screen() override {
+        pictures_ = false;
+        if (active_ && !too_small_) full_redraw();
     }
     InputEvent next_event(int timeout_ms) override;
     bool has_mouse() const override { return mouse_; }
@@ -128,6 +147,7 @@ private:
     bool active_ = false;  // the program's terminal mode is on
     bool closed_ = false;
     bool too_small_ = false;
+    bool pictures_ = false;  // a graphics page is shown in place of the text screen
     int cols_ = 80, rows_ = 25;
     int esc_delay_ = 30;
     termios saved_{};

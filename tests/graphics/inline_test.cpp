@@ -1,0 +1,95 @@
+// Pages shown inline in the terminal: the console back end is asked to put the text screen
+// aside, receives the picture as kitty or sixel graphics, and gets the text screen back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/graphics_testpage.h"
+
+using namespace platform;
+
+namespace {
+
+// A terminal back end that can take raw bytes; one scripted key answers the wait.
+class PictureTerminal : public ConsoleBackend {
+public:
+    std::string raw;
+    int suspends = 0, resumes = 0;
+    bool key_sent = false;
+
+    void present(const TextScreen&) override {}
+    InputEvent next_event(int) override {
+        InputEvent e;
+        if (key_sent) return e;
+        key_sent = true;
+        e.kind = InputEvent::Kind::key;
+        e.key = 'q';
+        return e;
+    }
+    bool has_mouse() const override { return false; }
+    void bell() override {}
+    void leave_program_mode() override {}
+    void enter_program_mode() override {}
+    void shutdown() override {}
+    bool can_write_raw() const override { return true; }
+    void suspend_screen() override { ++suspends; }
+    void write_raw(std::string_view bytes) override { raw += bytes; }
+    void resume_screen() override { ++resumes; }
+};
+
+struct Env {
+    std::string name;
+    std::string old;
+    bool had;
+    Env(const char* n, const char* v) : name(n) {
+        const char* o = std::getenv(n);
+        had = o != nullptr;
+        if (o) old = o;
+        if (v) setenv(n, v, 1);
+        else unsetenv(n);
+    }
+    ~Env() {
+        if (had) setenv(name.c_str(), old.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+}  // namespace
+
+TEST(Inline, KittyTerminalGetsThePictureAndTheTextScreenBack) {
+    Env term("TERM", "xterm-kitty"), kitty("KITTY_WINDOW_ID", "1"), mode("QVZ_GRAPHICS", nullptr),
+        display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr);
+    auto owned = std::make_unique<PictureTerminal>();
+    PictureTerminal& t = *owned;
+    install_backend(std::move(owned));
+    int gd = 0, gm = 0;
+    initgraph(&gd, &gm, "");
+    draw_test_page();
+    EXPECT_EQ(page_view(), PageView::inline_image) << "chosen before a window or text";
+    show_page("INLINE");
+    EXPECT_EQ(t.suspends, 1);
+    EXPECT_EQ(t.raw.rfind("\x1b[H", 0), 0u) << "the picture starts at the top left";
+    EXPECT_NE(t.raw.find("\x1b_G"), std::string::npos) << "kitty graphics commands";
+    EXPECT_EQ(wait_key_or_click(), 'q');
+    closegraph();
+    EXPECT_EQ(t.resumes, 1);
+    EXPECT_NE(t.raw.find("\x1b_Ga=d"), std::string::npos) << "the picture is deleted afterwards";
+}
+
+TEST(Inline, WithoutPictureSupportTheTextViewerIsUsed) {
+    Env term("TERM", "vt100"), kitty("KITTY_WINDOW_ID", nullptr), mode("QVZ_GRAPHICS", "inline"),
+        display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), tp("TERM_PROGRAM", nullptr);
+    auto owned = std::make_unique<PictureTerminal>();
+    PictureTerminal& t = *owned;
+    install_backend(std::move(owned));
+    int gd = 0, gm = 0;
+    initgraph(&gd, &gm, "");
+    EXPECT_EQ(page_view(), PageView::text) << "forced inline falls back along the order";
+    show_page("TEXT");
+    EXPECT_TRUE(t.raw.empty()) << testing::PrintToString(t.raw.substr(0, 40));
+    EXPECT_EQ(t.suspends, 0);
+    closegraph();
+}
