@@ -153,6 +153,14 @@ TEST_F(TerminalE2E, ScreensShowTheirCharactersAndColours) {
     }
 }
 
+// The terminal's cursor is where the model has it, hidden when the model switches it off.
+TEST_F(TerminalE2E, CursorFollowsTheModel) {
+    TmuxSession shown = start_driver("fatal", "about to fail");  // solid cursor at column 10, row 10
+    EXPECT_EQ(shown.pane_format("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 9 9");
+    TmuxSession hidden = start_driver("echo", "key echo");
+    EXPECT_EQ(hidden.pane_format("#{cursor_flag}"), "0");
+}
+
 TEST_F(TerminalE2E, YesNoQuestionEndsWithTheAnswer) {
     struct Case {
         std::vector<std::string> keys;
@@ -194,6 +202,8 @@ TEST_F(TerminalE2E, TerminalIsRestoredOnEveryWayOut) {
         SCOPED_TRACE(c.name);
         TmuxSession s = start_driver(c.mode, c.first_text);
         ASSERT_EQ(s.pane_format("#{alternate_on} #{mouse_button_flag}"), "1 1") << "program mode was on";
+        ASSERT_NE(cooked_mode_faults(s.pane_stty()).find("-icanon -echo -isig"), std::string::npos)
+            << "raw mode was on";
         if (c.sig) {
             s.signal_program(c.sig);
         } else {

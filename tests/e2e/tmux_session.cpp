@@ -372,6 +372,10 @@ std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds timeout)
     }
 }
 
+std::string TmuxSession::pane_stty() {
+    return run({"stty", "-F", pane_format("#{pane_tty}"), "-a"}, nullptr);
+}
+
 std::string TmuxSession::stty_after_exit() const { return read_text_file(dir_ + "/stty"); }
 
 std::string TmuxSession::terminal_leftovers(bool with_stty) {

@@ -107,6 +107,8 @@ public:
 
     // Waits for the program to end; its exit status (128 + n for signal n), or nullopt.
     std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = 10s);
+    // `stty -a` of the pane's terminal now (while the program runs).
+    std::string pane_stty();
     // `stty -a` in the pane after the program ended.
     std::string stty_after_exit() const;
     // The pane's modes that a program may leave behind: alternate screen, mouse reporting
