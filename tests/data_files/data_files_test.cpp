@@ -1,0 +1,372 @@
+// The paragraph files supplied with QVZ, indexed and read back with the program's own
+// paragraph functions: every paragraph the program asks for is there and fits the rows the
+// program holds for it, every lesson the consultation can ask for exists, every link of the
+// hypertext leads somewhere, and every line fits the screen that shows it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "screen/paragraph.h"
+#include "screen/screen_support.h"
+#include "search/pattern_list.h"
+
+namespace fs = std::filesystem;
+using namespace screen_test;
+
+namespace {
+
+const fs::path data_dir = fs::path(QVZ_SOURCE_DIR) / "data";
+
+// The ten paragraph files indexed at every start, in the order of the start-up.
+const char* const paragraph_files[] = {"mlox_lsn", "mlox_scr", "mlox_inf", "qvz_xr",   "qvz_pn",
+                                       "qvz_p",    "qvz_c",    "qvz_u",    "qvzpaper", "mlox_man"};
+
+// Files whose every line is shown in the hypertext viewer, which cuts a line at 72.
+const std::set<std::string> viewer_files = {"mlox_lsn", "mlox_inf", "mlox_man", "qvz_xr",
+                                            "qvz_pn",   "qvz_p",    "qvz_c",    "qvz_u"};
+
+constexpr int viewer_width = 72;
+constexpr int lesson_rows = 25;
+constexpr int any_rows = -1;
+
+// Every paragraph the program retrieves by name, with the rows it holds for it.
+struct Wanted {
+    const char* index;
+    const char* name;
+    int max_rows;  // any_rows: shown through the viewer or a box, no fixed room
+};
+const Wanted wanted[] = {
+    // the main menu and its pattern-search submenu
+    {"mlox_scr.ind", "TOP_MENU_RESPONSES", 12},
+    {"mlox_scr.ind", "TOP_MENU_HELP", any_rows},
+    {"mlox_scr.ind", "FIND_PAT_MENU", 6},
+    {"mlox_scr.ind", "FIND_PAT_TEXT", 2},
+    {"mlox_scr.ind", "FIND_PAT_HELP", any_rows},
+    {"mlox_scr.ind", "view_in_control_chart", any_rows},
+    {"mlox_scr.ind", "Next Version", any_rows},
+    // file-name entry and the file list
+    {"mlox_scr.ind", "get_fname help", 10},
+    {"mlox_scr.ind", "get_fname help1", any_rows},
+    // the chart-type dialog
+    {"mlox_scr.ind", "TOP_CHART_MENU", 5},
+    {"mlox_scr.ind", "TOP_CHART_TEXT", 2},
+    {"mlox_scr.ind", "TOP_CHART_HELP", 28},
+    {"mlox_scr.ind", "CHART_MENU_RESPONSES", 11},
+    {"mlox_scr.ind", "CHART_MENU_TEXT", 2},
+    {"mlox_scr.ind", "CHART_MENU_HELP", 16},
+    {"mlox_scr.ind", "DIAGRAM_MENU_RESPONSES", 8},
+    {"mlox_scr.ind", "DIAGRAM_MENU_TEXT", 2},
+    {"mlox_scr.ind", "DIAGRAM_MENU_HELP", 16},
+    {"mlox_scr.ind", "DATA_TYPE_TEXT", 2},
+    {"mlox_scr.ind", "DATA_TYPE_MENU", 2},
+    {"mlox_scr.ind", "DATA_TYPE_HELP", 12},
+    {"mlox_scr.ind", "SAMPLE_SIZE_TEXT", 2},
+    {"mlox_scr.ind", "SAMPLE_SIZE_MENU", 2},
+    {"mlox_scr.ind", "SAMPLE_SIZE_HELP", 10},
+    {"mlox_scr.ind", "SAMPLE_CARDINALITY_TEXT", 3},
+    {"mlox_scr.ind", "SAMPLE_CARDINALITY_MENU", 3},
+    {"mlox_scr.ind", "SAMPLE_CARDINALITY_HELP", 10},
+    {"mlox_scr.ind", "DEFECT_TEXT", 2},
+    {"mlox_scr.ind", "DEFECT_MENU", 2},
+    {"mlox_scr.ind", "DEFECT_HELP", 12},
+    // pattern views and consultation
+    {"mlox_scr.ind", "CONSULT_TEXT", 2},
+    {"mlox_scr.ind", "CONSULT_HELP", 13},
+    {"mlox_scr.ind", "VIEW_TEXT", 2},
+    {"mlox_scr.ind", "VIEW_HELP", 75},
+    {"mlox_scr.ind", "conclusion_1", any_rows},
+    {"mlox_scr.ind", "investigate_1", any_rows},
+    {"mlox_scr.ind", "investigate_2", any_rows},
+    {"mlox_scr.ind", "investigate_3", any_rows},
+    {"mlox_scr.ind", "banner_2", any_rows},
+    {"mlox_inf.ind", "in_control1", any_rows},
+    {"mlox_inf.ind", "maybe_in_control1", any_rows},
+    // more information and the manual every help text leads to
+    {"mlox_inf.ind", "MORE_INFO_MENU", any_rows},
+    {"mlox_man.ind", "MANUAL_CONTENTS", any_rows},
+    // the options menu
+    {"mlox_scr.ind", "OPTION_MENU", 17},
+    {"mlox_scr.ind", "OPTION_HELP", any_rows},
+    {"mlox_scr.ind", "CL_TEXT", 5},
+    {"mlox_scr.ind", "CL_MENU", 8},
+    {"mlox_scr.ind", "CL_HELP", any_rows},
+    {"mlox_scr.ind", "OD_TEXT", 5},
+    {"mlox_scr.ind", "OD_MENU", 5},
+    {"mlox_scr.ind", "OD_HELP", any_rows},
+    {"mlox_scr.ind", "FONT_TEXT", 4},
+    {"mlox_scr.ind", "FONT_MENU", 5},
+    {"mlox_scr.ind", "FONT_HELP", any_rows},
+    {"mlox_scr.ind", "FONTSIZE_TEXT", 4},
+    {"mlox_scr.ind", "FONTSIZE_MENU", 12},
+    {"mlox_scr.ind", "FONTSIZE_HELP", any_rows},
+    {"mlox_scr.ind", "TEXT_TEXT", 4},
+    {"mlox_scr.ind", "TEXT_HELP", any_rows},
+    // the printer menu
+    {"mlox_scr.ind", "PRINT_MENU", 10},
+    {"mlox_scr.ind", "PRINT_HELP", any_rows},
+    {"mlox_scr.ind", "TYPE_PRINTER_TEXT", 2},
+    {"mlox_scr.ind", "TYPE_PRINTER_MENU", 9},
+    {"mlox_scr.ind", "TYPE_PRINTER_HELP", any_rows},
+    {"mlox_scr.ind", "ORIENT_TEXT", 4},
+    {"mlox_scr.ind", "ORIENT_MENU", 9},
+    {"mlox_scr.ind", "ORIENT_HELP", any_rows},
+    {"mlox_scr.ind", "DPI_TEXT", 4},
+    {"mlox_scr.ind", "DPI_MENU", 9},
+    {"mlox_scr.ind", "DPI_HELP", any_rows},
+    {"mlox_scr.ind", "PORT_TEXT", 4},
+    {"mlox_scr.ind", "PORT_MENU", 5},
+    {"mlox_scr.ind", "PORT_HELP", any_rows},
+    // the file manager
+    {"mlox_scr.ind", "EDIT_TEXT", any_rows},
+    {"mlox_scr.ind", "EDIT_MENU", any_rows},
+    {"mlox_scr.ind", "EDIT_HELP", any_rows},
+};
+
+// The chart names the search writes into the pattern file: the first chart of every control
+// chart type, and the second chart (ranges, standard deviations, moving ranges) as "R".
+const char* const searched_charts[] = {"X", "R", "P", "U", "PN", "C"};
+
+// Indexes every supplied paragraph file into a scratch directory once for all tests.
+class DataFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new ScratchDir();
+        con_ = &use_script_console();
+        for (const char* base : paragraph_files) {
+            const std::string pgh = std::string(base) + ".pgh";
+            const std::string ind = std::string(base) + ".ind";
+            std::error_code ec;
+            fs::copy_file(data_dir / pgh, pgh, fs::copy_options::overwrite_existing, ec);
+            std::int16_t result = -100;  // not copied
+            if (!ec) {
+                try {
+                    result = index_paragraphs(pgh.c_str(), ind.c_str());
+                } catch (const platform::ScriptExhausted&) {
+                    result = -99;  // a message box waited for a key
+                }
+            }
+            indexed_[base] = result;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+
+    static std::int16_t index_result(const std::string& base) { return indexed_.at(base); }
+
+    // The lines of a paragraph as the program retrieves them; false when it is not there.
+    static bool lines_of(const std::string& index, const std::string& name, std::vector<std::string>& out) {
+        static text_row rows[1000];
+        int n = -1;
+        try {
+            n = retrieve_paragraph(index.c_str(), name.c_str(), rows, 1000);
+        } catch (const platform::ScriptExhausted&) {
+            // a message box (missing or unreadable index) waited for a key
+        }
+        out.clear();
+        if (n < 0) return false;
+        for (int i = 0; i < n; ++i) out.emplace_back(rows[i]);
+        return true;
+    }
+
+    // The names of all paragraphs of an indexed file, read from its index.
+    static std::vector<std::string> names_in(const std::string& base) {
+        std::vector<std::string> names;
+        auto bytes = read_bytes(base + ".ind");
+        paragraph_index index{};
+        if (bytes.size() != static_cast<std::size_t>(paragraph_index_bytes) ||
+            !decode_paragraph_index(bytes.data(), index))
+            return names;
+        for (int i = 0; i < index.paragraph_count; ++i) names.emplace_back(index.paragraph_names[i]);
+        return names;
+    }
+
+private:
+    static inline ScratchDir* dir_ = nullptr;
+    static inline ScriptConsole* con_ = nullptr;
+    static inline std::map<std::string, std::int16_t> indexed_;
+};
+
+// One link of a text line, as the viewer reads it.
+struct Link {
+    char type;            // 'm', 's' or 't'
+    std::string display;  // what the viewer shows
+    std::string target;   // paragraph, file or command
+    std::string file;     // menu link: the index file of its target
+};
+
+// Replaces the mark-up of one line by the display texts, as the viewer does, and collects
+// the links. A mark runs from "#m", "#s" or "#t" to the next such mark; its content is the
+// display text, the target name (the display text when empty) and the target file (for a
+// menu link: its name up to the first ".", at most 8 characters, and ".ind"; without one,
+// the index of the window the line is shown in). False for a mark without a closing mark.
+bool process_line(const std::string& line, const std::string& own_index, std::string& shown,
+                  std::vector<Link>& links) {
+    auto mark_at = [&](std::size_t from) {
+        for (std::size_t i = from; i + 1 < line.size(); ++i)
+            if (line[i] == '#' && (line[i + 1] == 'm' || line[i + 1] == 's' || line[i + 1] == 't')) return i;
+        return std::string::npos;
+    };
+    shown.clear();
+    links.clear();
+    std::size_t pos = 0;
+    for (;;) {
+        const std::size_t open = mark_at(pos);
+        if (open == std::string::npos) {
+            shown += line.substr(pos);
+            return true;
+        }
+        shown += line.substr(pos, open - pos);
+        const std::size_t close = mark_at(open + 2);
+        if (close == std::string::npos) return false;
+        const std::string content = line.substr(open + 2, close - open - 2);
+        std::vector<std::string> fields{""};
+        for (char c : content) {
+            if (c == ';')
+                fields.emplace_back();
+            else
+                fields.back() += c;
+        }
+        Link link{line[open + 1], fields[0], fields.size() > 1 ? fields[1] : "", ""};
+        if (link.target.empty()) link.target = link.display;
+        const std::string target_file = fields.size() > 2 ? fields[2] : "";
+        link.file = target_file.empty() ? own_index : target_file.substr(0, std::min(target_file.find('.'), std::size_t{8})) + ".ind";
+        links.push_back(link);
+        shown += link.display;
+        pos = close + 2;
+    }
+}
+
+TEST(DataFileLinks, MarkUpIsReadAsTheViewerReadsIt) {
+    struct Case {
+        const char* line;
+        bool closed;
+        const char* shown;
+        std::vector<std::string> targets;  // "file:target" per link
+    } cases[] = {
+        {"plain text", true, "plain text", {}},
+        {"see #mX run#m now", true, "see X run now", {"own.ind:X run"}},
+        {"#mabout;PAT_RUN;mlox_inf.pgh#m", true, "about", {"mlox_inf.ind:PAT_RUN"}},
+        {"#mguide;XR;qvz_xr.longname.pgh#m", true, "guide", {"qvz_xr.ind:XR"}},
+        {"#mmanual;MANUAL;verylongname.pgh#m", true, "manual", {"verylong.ind:MANUAL"}},
+        {"a #mone;A#m b #ttwo.txt#t c", true, "a one b two.txt c", {"own.ind:A", "own.ind:two.txt"}},
+        {"closed by #manother mark#t kind", true, "closed by another mark kind", {"own.ind:another mark"}},
+        {"broken #mlink", false, "", {}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        std::vector<Link> links;
+        ASSERT_EQ(process_line(c.line, "own.ind", shown, links), c.closed) << c.line;
+        if (!c.closed) continue;
+        EXPECT_EQ(shown, c.shown) << c.line;
+        ASSERT_EQ(links.size(), c.targets.size()) << c.line;
+        for (std::size_t i = 0; i < links.size(); ++i) EXPECT_EQ(links[i].file + ":" + links[i].target, c.targets[i]) << c.line;
+    }
+}
+
+TEST_F(DataFiles, EveryParagraphFileIsSuppliedAndIndexes) {
+    for (const char* base : paragraph_files) {
+        EXPECT_TRUE(fs::exists(data_dir / (std::string(base) + ".pgh"))) << base << ".pgh is not supplied";
+        EXPECT_EQ(index_result(base), 0) << base << ".pgh does not index (too long a line or name, too many "
+                                                    "paragraphs, or no '@' first)";
+    }
+}
+
+TEST_F(DataFiles, EveryParagraphTheProgramRetrievesExistsAndFitsItsRows) {
+    std::vector<std::string> lines;
+    for (const auto& w : wanted) {
+        ASSERT_TRUE(lines_of(w.index, w.name, lines)) << w.index << " lacks \"" << w.name << "\"";
+        if (w.max_rows != any_rows) {
+            EXPECT_LE(static_cast<int>(lines.size()), w.max_rows)
+                << "\"" << w.name << "\" has more lines than the program holds rows for";
+        }
+    }
+}
+
+TEST_F(DataFiles, MenuItemsBeginWithTheKeysTheProgramSwitchesOn) {
+    struct Keys {
+        const char* name;
+        std::string leading;  // first characters of the first rows, in order
+        std::string anywhere;  // first characters found on some row
+    } menus[] = {
+        {"TOP_MENU_RESPONSES", "ABCDEF", "GHIJq"},
+        {"FIND_PAT_MENU", "123456", ""},
+        {"EDIT_MENU", "1", "23456R"},
+        {"PRINT_MENU", "12345678", ""},
+    };
+    std::vector<std::string> lines;
+    for (const auto& m : menus) {
+        ASSERT_TRUE(lines_of("mlox_scr.ind", m.name, lines)) << m.name;
+        ASSERT_GE(lines.size(), m.leading.size()) << m.name;
+        for (std::size_t i = 0; i < m.leading.size(); ++i)
+            EXPECT_EQ(lines[i].substr(0, 1), m.leading.substr(i, 1)) << m.name << " row " << i + 1;
+        for (char key : m.anywhere) {
+            bool found = false;
+            for (const auto& l : lines) found = found || (!l.empty() && l[0] == key);
+            EXPECT_TRUE(found) << m.name << " has no item with the key " << key;
+        }
+    }
+}
+
+TEST_F(DataFiles, EveryPatternTheSearchWritesHasItsLesson) {
+    std::vector<std::string> lines;
+    for (int type = 0; type < pattern_types; ++type) {
+        // These two names exist in the pattern file's format, but no search produces them.
+        if (type == pt_erratic || type == pt_extremum_point) continue;
+        for (const char* chart : searched_charts) {
+            const std::string name = std::string(chart) + " " + pattern_type_name[type];
+            ASSERT_TRUE(lines_of("mlox_lsn.ind", name, lines)) << "no lesson \"" << name << "\"";
+            EXPECT_GT(lines.size(), 0u) << "the lesson \"" << name << "\" is empty";
+            EXPECT_LE(static_cast<int>(lines.size()), lesson_rows) << "the lesson \"" << name << "\" is too long";
+        }
+    }
+}
+
+TEST_F(DataFiles, EveryLinkLeadsToAParagraphOrFileAndEveryLineFitsItsScreen) {
+    std::vector<std::string> lines, target_lines;
+    for (const char* base : paragraph_files) {
+        const std::string index = std::string(base) + ".ind";
+        const auto names = names_in(base);
+        EXPECT_FALSE(names.empty()) << base;
+        for (const auto& name : names) {
+            ASSERT_TRUE(lines_of(index, name, lines)) << base << ": " << name;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string where = std::string(base) + ": \"" + name + "\" line " + std::to_string(i + 1);
+                const std::string& line = lines[i];
+                for (unsigned char c : line)
+                    EXPECT_TRUE(c >= 32 && c < 127) << where << " holds a character that is not printable ASCII";
+                std::string shown;
+                std::vector<Link> links;
+                ASSERT_TRUE(process_line(line, index, shown, links)) << where << ": a mark without closing mark";
+                const bool in_viewer = viewer_files.count(base) || !links.empty() ||
+                                       name.find("HELP") != std::string::npos || name.find("help") != std::string::npos;
+                if (in_viewer) {
+                    EXPECT_LE(static_cast<int>(shown.size()), viewer_width) << where << " is cut by the viewer: " << shown;
+                }
+                for (const auto& link : links) {
+                    switch (link.type) {
+                    case 'm':
+                        EXPECT_TRUE(lines_of(link.file, link.target, target_lines))
+                            << where << ": the link \"" << link.display << "\" leads to no paragraph \"" << link.target
+                            << "\" in " << link.file;
+                        break;
+                    case 't':
+                        EXPECT_TRUE(fs::exists(data_dir / link.target) || fs::exists(data_dir / "samples" / link.target))
+                            << where << ": the link \"" << link.display << "\" shows a file that is not supplied";
+                        break;
+                    default:
+                        ADD_FAILURE() << where << ": a supplied text runs a command (" << link.target << ")";
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
