@@ -5,6 +5,8 @@
 //   qvz_testdriver keybar    the key bar with Esc and F1 active; a key or click ends (0)
 //   qvz_testdriver yesno     the yes/no question; ends with 10 + the answer (0 no, 1 yes)
 //   qvz_testdriver error     an error box; a key or click ends (0)
+//   qvz_testdriver menu      a menu of five items (the second disabled), three visible; ends
+//                            with 10 + the chosen item, or 9 when left without a choice
 // The screens of the last four are the program's own primitives in the colours of
 // "intface.cfg" (created with the defaults in the working directory).
 //   qvz_testdriver fatal     a fatal error after the first key (1)
@@ -22,6 +24,7 @@
 
 #include "platform/console.h"
 #include "platform/terminal.h"
+#include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
 #include "shell/status.h"
@@ -150,6 +153,17 @@ int run_error() {
     return 0;
 }
 
+int run_menu() {
+    start_screens();
+    text_row text[1] = {"Test menu"};
+    text_row items[5] = {"A Alpha", "\xFE Beta", "C Gamma", "D Delta", "E Epsilon"};
+    text_row help[1] = {"Choose an item."};
+    menu_result result[6];
+    std::int16_t cursor = 0;
+    if (select_menu_scrolled(&cursor, 5, 5, text, 1, items, 5, help, 1, result, "single", 3) != 1) return 9;
+    return 10 + cursor;
+}
+
 int run_crash(std::string_view how) {
     clear_to(1);
     title("QVZ test driver: about to fail");
@@ -183,6 +197,7 @@ int main(int argc, char** argv) {
     if (mode == "keybar") return run_keybar();
     if (mode == "yesno") return run_yesno();
     if (mode == "error") return run_error();
+    if (mode == "menu") return run_menu();
     if (mode == "fatal" || mode == "segv" || mode == "abort") return run_crash(mode);
     if (mode == "shell") return run_shell();
     shutdown_console();
