@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,7 +41,13 @@ public:
     int bells = 0;
     int commands = 0;  // times the terminal left program mode for a command
 
-    void present(const TextScreen&) override { ++presents; }
+    // Called with the model each time the program shows it (tests take snapshots here).
+    std::function<void(const TextScreen&)> on_present;
+
+    void present(const TextScreen& s) override {
+        ++presents;
+        if (on_present) on_present(s);
+    }
     InputEvent next_event(int timeout_ms) override;
     bool has_mouse() const override { return mouse_; }
     void bell() override { ++bells; }

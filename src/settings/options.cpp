@@ -156,6 +156,10 @@ void format_options_status(options_screen* w, options_config* o) {
 
 options_screen* options_work_record() { return work; }
 
+const char* options_status_line(const options_screen* w, int line) {
+    return line >= 1 && line <= 17 ? w->status[line - 1] : "";
+}
+
 void options_menu() {
     if (!work) init_options_screen();
     options_config* o = optcfg;

@@ -9,6 +9,8 @@ struct options_screen;
 // Once at start-up, after the record is loaded: retrieves the menu's paragraphs.
 void init_options_screen();
 options_screen* options_work_record();
+// Line n (1-based) of the status block.
+const char* options_status_line(const options_screen* work, int line);
 // Rewrites the 17 status lines and the toggle item lines from the record.
 void format_options_status(options_screen* work, options_config* o);
 // The interactive menu; rebuilds the chart file on closing when the chart is valid.

@@ -1,0 +1,232 @@
+// The chart-type dialog, the option menu and the main menu's command-line preset, driven
+// by keys on the test console over the system's own paragraph files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "charts/chart_select.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "screen/paragraph.h"
+#include "screen/primitives.h"
+#include "settings/config_files.h"
+#include "settings/options.h"
+#include "shell/main_menu.h"
+#include "shell/startup.h"
+#include "shell/status.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+// A fresh user directory, the system's paragraph files indexed into a private index
+// directory, the records loaded as at start-up.
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("qvz-dialogs-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "index");
+        fs::current_path(dir_);
+        set_system_dirs({std::string(QVZ_SOURCE_DIR) + "/data", (dir_ / "index").string()});
+        con_ = &use_headless_console(true);
+        system_up();
+        if (!screen_buffer) screen_buffer = new std::uint8_t[4001];
+        for (const auto& f : paragraph_files) ASSERT_GE(index_paragraphs(f.paragraph_file, f.index_file), 0);
+        current_status = status_record{};
+        current_status.search_not_applicable = 1;
+        std::strcpy(current_status.chart_file, "mlox.cht");
+        init_select_chart_type();
+        load_options_cfg();
+        init_options_screen();
+    }
+    void TearDown() override {
+        set_system_dirs({});
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+        delete optcfg;
+        optcfg = nullptr;
+        delete printcfg;
+        printcfg = nullptr;
+    }
+    HeadlessConsole* con_ = nullptr;
+    fs::path old_, dir_;
+};
+
+struct GuidedCase {
+    const char* answers;  // keys of the data-type question and the questions after it
+    const char* chart;
+};
+
+TEST_F(Dialogs, GuidedQuestionsLeadToTheChartForTheData) {
+    const GuidedCase cases[] = {
+        {"21", "RUN"}, {"22", "XBAR_R"}, {"23", "XBAR_S"}, {"111", "PN"},
+        {"112", "P"},  {"121", "C"},     {"122", "U"},
+    };
+    for (const GuidedCase& c : cases) {
+        char chart_type[20] = "";
+        current_status.chart_type_selected = 0;
+        current_status.search_not_applicable = 1;
+        // Control chart, "Help Me Choose", then the answers.
+        con_->key('\r').key('\r');
+        for (const char* a = c.answers; *a; ++a) con_->key(*a).key('\r');
+        select_chart_type(chart_type);
+        EXPECT_STREQ(chart_type, c.chart) << c.answers;
+        EXPECT_EQ(current_status.chart_type_selected, 1);
+        EXPECT_EQ(current_status.search_not_applicable, 0);
+        EXPECT_TRUE(con_->script_empty()) << c.answers;
+    }
+}
+
+TEST_F(Dialogs, EscapeAnywhereLeavesTheChartTypeAsItWas) {
+    char chart_type[20] = "PARETO";
+    current_status.chart_type_selected = 1;
+    current_status.search_not_applicable = 1;
+    con_->key(27);
+    select_chart_type(chart_type);
+    con_->key('\r').key('C').key(27);  // into the control-chart list, then away
+    select_chart_type(chart_type);
+    EXPECT_STREQ(chart_type, "PARETO");
+    EXPECT_EQ(current_status.search_not_applicable, 1);
+    // "Help Me Choose" has already made the search applicable when a question is left.
+    con_->key('\r').key('A').key('\r').key(27);
+    select_chart_type(chart_type);
+    EXPECT_STREQ(chart_type, "PARETO");
+    EXPECT_EQ(current_status.search_not_applicable, 0);
+}
+
+TEST_F(Dialogs, ListsRememberTheirCursorAndDiagramsAreNotSearched) {
+    char chart_type[20] = "";
+    con_->key('B').key('\r').key('G').key('\r');
+    select_chart_type(chart_type);
+    EXPECT_STREQ(chart_type, "PIE");
+    EXPECT_EQ(current_status.search_not_applicable, 1);
+    // Reopened, both menus start on the items chosen last time.
+    con_->key('\r').key('\r');
+    select_chart_type(chart_type);
+    EXPECT_STREQ(chart_type, "PIE");
+}
+
+TEST_F(Dialogs, OptionStatusLinesFollowTheRecord) {
+    format_options_status(options_work_record(), optcfg);
+    options_config& o = *optcfg;
+    auto status = [&](int line) { return std::string(options_status_line(options_work_record(), line)); };
+    EXPECT_EQ(status(4), "Control Limit Type             TABLE");
+    EXPECT_EQ(status(5), "");
+    EXPECT_EQ(status(6), "Upper/Lower Specs                OFF");
+    EXPECT_EQ(status(16), "Sound                             ON");
+    EXPECT_EQ(status(17), "Titles Font     Stroked triplex Auto");
+    std::strcpy(o.control_limit_type, "user defined");
+    o.title_font_size = 3;
+    o.show_specs = 1;
+    o.upper_spec = 2.5f;
+    format_options_status(options_work_record(), optcfg);
+    EXPECT_EQ(status(5), "") << "only the exact words show the user's values";
+    EXPECT_EQ(status(7), " (USL = 2.500000  LSL = 0.000000)");
+    EXPECT_EQ(status(17), "Titles Font     Stroked triplex    3");
+    std::strcpy(o.control_limit_type, "User Defined");
+    format_options_status(options_work_record(), optcfg);
+    EXPECT_EQ(status(5), " (mu = 0.000000  sigma = 1.000000)");
+}
+
+TEST_F(Dialogs, OptionMenuTogglesPromptsAndFonts) {
+    // J twice: enhanced print back to off; M: sound off; B: a mean that scans and a sigma
+    // that does not; N then C: the small stroked font; R, whose cursor the font menus share,
+    // then A: the 8x8 text font, and the menu closes.
+    con_->key('J').key('\r').key('J').key('\r').key('M').key('\r');
+    con_->key('B').key('\r').line("12.5").line("abc");
+    con_->key('N').key('\r').key('C').key('\r');
+    con_->key('R').key('\r').key('A').key('\r');
+    options_menu();
+    EXPECT_EQ(optcfg->enhanced_print, 0);
+    EXPECT_EQ(optcfg->sound, 0);
+    EXPECT_EQ(optcfg->process_mean, 12.5f);
+    EXPECT_EQ(optcfg->process_sigma, 1.0f) << "input that does not scan leaves the value";
+    EXPECT_EQ(optcfg->title_font, 2);
+    EXPECT_STREQ(optcfg->title_font_name, "Stroked small");
+    EXPECT_EQ(optcfg->text_font, 0);
+    EXPECT_TRUE(con_->script_empty());
+    EXPECT_EQ(current_status.chart_ready, 0) << "no valid chart: nothing rebuilt";
+    // Nothing was saved: the file still holds the defaults.
+    std::vector<std::uint8_t> b;
+    ASSERT_EQ(read_file("qvzopt.cfg", b), ReadError::none);
+    options_config fresh;
+    set_options_defaults(fresh);
+    decode_options(b.data(), b.size(), fresh);
+    EXPECT_EQ(fresh.sound, 1);
+}
+
+TEST_F(Dialogs, DisabledOptionItemsCannotBeChosen) {
+    // E is disabled: the letter search does not stop on it and Enter picks the current
+    // item, A, whose choice is then left with Esc, and the menu too.
+    con_->key('E').key('\r').key(27).key(27);
+    std::int16_t before = optcfg->process_potential;
+    options_menu();
+    EXPECT_EQ(optcfg->process_potential, before);
+    EXPECT_TRUE(con_->script_empty()) << "the first Esc went to the control-limit choice";
+}
+
+struct PresetCase {
+    std::vector<std::string> args;
+    int raw_ok, type_selected, valid, ready, state;
+    const char* disabled;  // keys of response rows A, B, D: '#' when disabled
+};
+
+TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
+    std::ifstream src(std::string(QVZ_SOURCE_DIR) + "/data/samples/shaft.dat", std::ios::binary);
+    std::ofstream("shaft.dat", std::ios::binary) << src.rdbuf();
+    std::ofstream("found.pat") << "X 3 9 run 0.80\n";
+    const PresetCase cases[] = {
+        {{}, 0, 0, 0, 0, 0, "AB#"},
+        {{"missing.dat"}, 0, 0, 0, 0, 0, "AB#"},
+        {{"shaft.dat"}, 1, 0, 0, 0, 0, "#B#"},
+        {{"shaft.dat", "XBAR_R"}, 1, 1, 1, 1, 0, "##D"},
+        {{"shaft.dat", "NOPE"}, 1, 0, 0, 0, 0, "#B#"},
+        {{"shaft.dat", "XBAR_R", "found.pat"}, 1, 1, 1, 1, 5, "###"},
+        {{"shaft.dat", "XBAR_R", "lost.pat"}, 1, 1, 1, 1, 0, "##D"},
+        {{"-d", "3"}, 0, 0, 0, 0, 0, "AB#"},
+    };
+    for (const PresetCase& c : cases) {
+        current_status = status_record{};
+        current_status.search_not_applicable = 1;
+        std::vector<std::string> args = {"qvz"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        // Leave at once: Esc, then "yes". The menu's keys are read off the last screen shown
+        // before the question.
+        std::string keys;
+        con_->on_present = [&](const TextScreen& s) {
+            std::string all;
+            for (const Cell& cell : s.cells) all.push_back(static_cast<char>(cell.ch));
+            if (all.find("Exit Program?") != std::string::npos) return;
+            keys.clear();
+            for (const char* item : {" Select Raw Data File", " Select Chart Type", ". Pattern Search"}) {
+                auto at = all.find(item);
+                if (at == std::string::npos || at < 2) return;
+                char k = all[at - (item[0] == ' ' ? 2 : 1)];
+                keys.push_back(static_cast<unsigned char>(k) == 254 ? '#' : k);
+            }
+        };
+        con_->key(27).ext(scan::down).key('\r');
+        main_menu(static_cast<int>(argv.size()), argv.data());
+        con_->on_present = nullptr;
+        std::string what = args.size() > 1 ? args[1] + (args.size() > 2 ? " " + args[2] : "") : "none";
+        EXPECT_EQ(current_status.raw_data_ok, c.raw_ok) << what;
+        EXPECT_EQ(current_status.chart_type_selected, c.type_selected) << what;
+        EXPECT_EQ(current_status.valid_chart != 0, c.valid != 0) << what;
+        EXPECT_EQ(current_status.chart_ready, c.ready) << what;
+        EXPECT_EQ(current_status.search_state, c.state) << what;
+        EXPECT_EQ(keys, c.disabled) << what;
+        EXPECT_TRUE(con_->script_empty()) << what;
+    }
+}
+
+}  // namespace
