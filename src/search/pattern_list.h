@@ -5,7 +5,7 @@
 
 inline constexpr int pattern_types = 11;
 inline constexpr int max_patterns_per_type = 60;
-inline constexpr int max_series_points = 100;  // the capacity of every array of the search
+inline constexpr int max_search_points = 100;  // the capacity of every array of the search
 
 // Pattern types; the numbers index every per-type table and the lists.
 enum pattern_type : int {

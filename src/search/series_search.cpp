@@ -29,7 +29,7 @@ bool search_windows(pattern_list& list, int n, const float* z, const window_tabl
 
 bool search_series(pattern_list& list, int n, const float* x, float cl, const float* s,
                    bool short_search, search_observer& observer) {
-    if (n > max_series_points) n = max_series_points;
+    if (n > max_search_points) n = max_search_points;
     bool aborted = false;
     for (const class_search_step& step : class_search_steps) {
         aborted = observer.abort_requested() || aborted;
@@ -39,7 +39,7 @@ bool search_series(pattern_list& list, int n, const float* x, float cl, const fl
     aborted = observer.abort_requested() || aborted;
     if (short_search || aborted) return aborted;
 
-    float z[max_series_points];
+    float z[max_search_points];
     standardize_series(n, x, z);
     auto tables = std::make_unique<window_tables>();
     build_window_tables(n, z, *tables);

@@ -16,7 +16,7 @@ void standardize_series(int n, const float* x, float* z) {
 }
 
 void build_window_tables(int n, const float* z, window_tables& t) {
-    n = std::clamp(n, 0, max_series_points);
+    n = std::clamp(n, 0, max_search_points);
     t.p1[0] = t.p2[0] = t.p3[0] = 0.0f;
     for (int i = 0; i < n; ++i) {
         t.p1[i + 1] = t.p1[i] + z[i];
@@ -139,7 +139,7 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
     const float bound = static_cast<float>(1.96 / std::sqrt(double(L)));
     double sum_r2 = 0.0;
     int significant = 0;
-    double dz[max_series_points];
+    double dz[max_search_points];
     for (int j = 0; j < L; ++j) dz[j] = z[b + j] - m;
     for (int k = 1; k <= K; ++k) {
         double r = 0.0;

@@ -13,11 +13,11 @@
 // Extremum table, for i <= j: (i, j) the index of the first minimum of z[i..j], (j, i) the
 // index of its first maximum.
 struct window_tables {
-    float p1[max_series_points + 1];  // sums of z
-    float p2[max_series_points + 1];  // sums of z squared
-    float p3[max_series_points + 1];  // sums of k * z[k]
-    std::int16_t pairs[max_series_points][max_series_points];
-    std::int16_t extremum[max_series_points][max_series_points];
+    float p1[max_search_points + 1];  // sums of z
+    float p2[max_search_points + 1];  // sums of z squared
+    float p3[max_search_points + 1];  // sums of k * z[k]
+    std::int16_t pairs[max_search_points][max_search_points];
+    std::int16_t extremum[max_search_points][max_search_points];
 };
 
 inline constexpr int window_feature_count = 20;

@@ -1,0 +1,256 @@
+#include "search/search.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+#include "charts/chart_file.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "screen/primitives.h"
+#include "search/pattern_file.h"
+#include "search/pattern_list.h"
+#include "search/search_config.h"
+#include "search/series_search.h"
+#include "shell/status.h"
+
+namespace {
+
+int poll_interval_ms = 100;
+
+const interface_config& colours() {
+    static interface_config defaults = [] {
+        interface_config c{};
+        set_config_defaults(&c);
+        return c;
+    }();
+    return cfg ? *cfg : defaults;
+}
+
+int attr_of(int fg, int bg) { return ((bg & 7) << 4) | (fg & 0x8F); }
+
+void write_at(int x, int y, const char* text, int attr) {
+    for (int k = 0; text[k] && x + k <= platform::text_cols; ++k)
+        platform::put_cell(x + k, y, static_cast<std::uint8_t>(text[k]), static_cast<std::uint8_t>(attr));
+}
+
+void set_row(text_row& row, const char* text) {
+    std::snprintf(row, sizeof row, "%s", text);
+}
+
+// The list names of each chart type's first and second chart.
+void list_names(const char* chart_type, const char*& first, const char*& second) {
+    first = "X";
+    second = "R";
+    for (const char* own : {"PN", "C", "P", "U"})
+        if (std::strcmp(chart_type, own) == 0) first = own;
+}
+
+// The progress window: five rows centred in the information-box colours.
+void draw_progress_window(const char* chart_name, const char* last_row) {
+    const interface_config& c = colours();
+    text_row rows[5];
+    set_row(rows[0], "Please Wait ........");
+    std::snprintf(rows[1], sizeof rows[1], "Searching %s Chart for out-of-control patterns.", chart_name);
+    set_row(rows[2], "");
+    set_row(rows[3], "");
+    set_row(rows[4], last_row);
+    draw_text_box(-1, -1, 0, c.info_bg, c.info_text, c.info_frame, rows, 5);
+}
+
+// Shows the progress of one chart's search and watches the keyboard for Ctrl-C.
+class driver_observer : public search_observer {
+public:
+    explicit driver_observer(const char* chart_name) : chart_name_(chart_name) {}
+
+    void class_search(const char* label) override {
+        clear_screen();
+        show_abort_hint();
+        draw_progress_window(chart_name_, "Checking for              ");
+        write_at(30, 15, label, attr_of(4 + 128, colours().info_bg));
+        platform::flush();
+    }
+    void exhaustive_stage() override {
+        clear_screen();
+        show_abort_hint();
+        draw_progress_window(chart_name_, "Exhaustively searching patterns of length :");
+        platform::flush();
+    }
+    void window_length(int len) override {
+        platform::set_break_mode(platform::BreakMode::as_key);
+        char text[8];
+        std::snprintf(text, sizeof text, " %3d", len);
+        write_at(60, 15, text, attr_of(4, colours().info_bg));
+        platform::flush();
+    }
+    bool abort_requested() override {
+        if (current_status.search_aborted) return true;
+        // A look at the keyboard shows the screen and waits a little when no key is there,
+        // so the windows, which take microseconds each, look only now and then.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_poll_ < std::chrono::milliseconds(poll_interval_ms)) return false;
+        last_poll_ = now;
+        // Keys typed during the search are not left for the menus; Ctrl-C stops it.
+        while (platform::kbhit()) {
+            if (platform::getch() == 3) {
+                search_interrupt_handler();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const char* chart_name_;
+    std::chrono::steady_clock::time_point last_poll_{};
+};
+
+std::string config_fallback;
+
+// Restores what the search changed for its duration.
+struct search_scope {
+    char banner[sizeof banner_text];
+    platform::BreakMode mode;
+    search_scope() : mode(platform::break_mode()) {
+        std::memcpy(banner, banner_text, sizeof banner);
+        platform::set_break_mode(platform::BreakMode::as_key);
+    }
+    ~search_scope() {
+        std::memcpy(banner_text, banner, sizeof banner);
+        platform::set_break_mode(mode);
+    }
+};
+
+[[noreturn]] void console_exit(const char* text, bool wait) {
+    platform::cputs(text);
+    if (wait) platform::getch();
+    platform::shutdown_console();
+    std::fputs(text, stderr);
+    platform::exit_program(0);
+}
+
+void run_search(std::int16_t short_search) {
+    current_status.short_search = short_search;
+    if (short_search) current_status.search_state = 1;
+    std::snprintf(current_status.pattern_file, sizeof current_status.pattern_file, "%s", "mlox.pat");
+    const std::int16_t result = search_patterns(current_status.chart_type, current_status.chart_file,
+                                                current_status.pattern_file, current_status.search_config_file);
+    if (result < 0)
+        current_status.search_state = 0;
+    else if (current_status.search_aborted == 1)
+        current_status.search_state = 3;
+    else
+        current_status.search_state = short_search ? 1 : 2;
+    current_status.pattern_count =
+        result < 0 ? 0 : static_cast<std::int16_t>(count_pattern_lines(current_status.pattern_file));
+}
+
+}  // namespace
+
+void show_abort_hint() {
+    const interface_config& c = colours();
+    const int attr = attr_of(c.response_text, c.response_bg);
+    for (int x = 1; x <= platform::text_cols; ++x) platform::put_cell(x, 25, ' ', static_cast<std::uint8_t>(attr));
+    write_at(12, 25, "To ABORT Pattern Search   -   Enter ^C  (Ctrl C)", attr);
+}
+
+void search_interrupt_handler() {
+    current_status.search_aborted = 1;
+    const interface_config& c = colours();
+    text_row row;
+    set_row(row, "-------------  Pattern Search Aborted  ---------------");
+    draw_text_box(-1, -1, 1, c.message_bg, c.message_text, c.message_frame, &row, 1);
+    beep();
+    platform::getch();
+}
+
+const char* search_config_path(const char* config_file) {
+    if (platform::is_regular_file(config_file) || std::strchr(config_file, '/')) return config_file;
+    // The system's own copy: beside the program's data, then in the source tree it was built from.
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        std::string dir(exe);
+        dir.erase(dir.rfind('/') + 1);
+        for (const char* sub : {"data/", "../data/", "../share/qvz/"}) {
+            config_fallback = dir + sub + config_file;
+            if (platform::is_regular_file(config_fallback)) return config_fallback.c_str();
+        }
+    }
+    config_fallback = std::string(QVZ_SOURCE_DIR) + "/data/" + config_file;
+    if (platform::is_regular_file(config_fallback)) return config_fallback.c_str();
+    return config_file;
+}
+
+std::int16_t search_patterns(const char* chart_type, const char* chart_file, const char* pattern_file,
+                             const char* config_file) {
+    search_scope scope;
+    std::snprintf(banner_text, sizeof banner_text, "QVZ Chart Interpretation  :  %s Pattern Search Routine",
+                  current_status.short_search == 1 ? "Short" : "Long");
+
+    char message[160];
+    if (read_search_cfg(search_config_path(config_file)) < 0) {
+        std::snprintf(message, sizeof message, "\nCould not open configuration file \"%s\"\n", config_file);
+        console_exit(message, false);
+    }
+
+    // Every search empties the pattern file first, so a failed search leaves no old result.
+    if (!platform::write_file_atomic(pattern_file, "", 0)) {
+        show_error_message("\n***** ERROR!  Could not create pattern file \"%s\" in search_patterns() *****\n",
+                           pattern_file);
+        return search_no_pattern_file;
+    }
+
+    chart_series series;
+    if (read_plotted_series(chart_type, chart_file, series) != 1) return search_no_series;
+    const int n = series.point_count;
+    const bool two_charts = series.extra_charts == 1;
+
+    std::unique_ptr<pattern_list> x_list, r_list;
+    try {
+        x_list = std::make_unique<pattern_list>();
+    } catch (const std::bad_alloc&) {
+        console_exit("\nmalloc error for X_list \n", true);
+    }
+    if (two_charts) {
+        try {
+            r_list = std::make_unique<pattern_list>();
+        } catch (const std::bad_alloc&) {
+            console_exit("\nmalloc error for R_list \n", true);
+        }
+    }
+    const char *first_name, *second_name;
+    list_names(chart_type, first_name, second_name);
+    init_pattern_list(first_name, *x_list);
+    if (r_list) init_pattern_list(second_name, *r_list);
+
+    const bool short_search = current_status.short_search == 1;
+    driver_observer first_chart(x_list->chart_name);
+    search_series(*x_list, n, series.first.values.data(), series.first.centre, series.first.sigma.data(),
+                  short_search, first_chart);
+    if (r_list && !current_status.search_aborted) {
+        driver_observer second_chart(r_list->chart_name);
+        search_series(*r_list, n, series.second.values.data(), series.second.centre,
+                      series.second.sigma.data(), short_search, second_chart);
+    }
+
+    std::string text;
+    if (r_list) write_pattern_list(text, *r_list);
+    write_pattern_list(text, *x_list);
+    if (!platform::write_file_atomic(pattern_file, text.data(), text.size())) {
+        show_error_message("\n***** ERROR!  Could not write pattern file \"%s\" in search_patterns() *****\n",
+                           pattern_file);
+        return search_no_pattern_file;
+    }
+    return search_done;
+}
+
+void set_search_poll_interval(int ms) { poll_interval_ms = ms < 0 ? 0 : ms; }
+
+void run_short_search() { run_search(1); }
+void run_long_search() { run_search(0); }

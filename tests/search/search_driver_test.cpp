@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/exit.h"
+#include "platform/headless.h"
+#include "platform/record.h"
+#include "search/pattern_file.h"
+#include "search/search.h"
+#include "search/search_config.h"
+#include "search/series_search.h"
+#include "shell/status.h"
+
+namespace fs = std::filesystem;
+namespace rec = platform::rec;
+
+namespace {
+
+// A headless console whose keyboard polls find nothing (instead of ending the script), and
+// which can deliver Ctrl-C at a chosen poll, followed by the key that closes the abort box.
+class PollingConsole : public platform::HeadlessConsole {
+public:
+    PollingConsole() : HeadlessConsole(false) {}
+    int polls = 0;
+    int ctrl_c_at = -1;
+    platform::InputEvent next_event(int timeout_ms) override {
+        if (timeout_ms >= 0 && script_empty()) {
+            if (++polls == ctrl_c_at) {
+                key(' ');
+                platform::InputEvent e;
+                e.kind = platform::InputEvent::Kind::key;
+                e.key = 3;
+                return e;
+            }
+            return {};
+        }
+        return HeadlessConsole::next_event(timeout_ms);
+    }
+};
+
+PollingConsole& use_polling_console() {
+    auto owned = std::make_unique<PollingConsole>();
+    PollingConsole& ref = *owned;
+    platform::install_backend(std::move(owned));
+    platform::set_exit_throws(true);
+    return ref;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put_float(std::vector<std::uint8_t>& r, std::size_t off, float v) {
+    rec::put_u32(r, off, std::bit_cast<std::uint32_t>(v));
+}
+
+// An individuals and moving range chart record: values, centre and sigma of both charts.
+void write_xmr_chart(const std::string& path, const std::vector<float>& x, float xc, float xs,
+                     const std::vector<float>& r, float rc, float rs, int count_override = -1) {
+    std::vector<std::uint8_t> b(2279, 0);
+    rec::put_i16(b, 50, 1);
+    rec::put_i16(b, 54, static_cast<std::int16_t>(count_override >= 0 ? count_override : int(x.size())));
+    put_float(b, 56, xc);
+    put_float(b, 60, xs);
+    for (std::size_t i = 0; i < x.size(); ++i) put_float(b, 64 + 4 * i, x[i]);
+    put_float(b, 1264, rc);
+    put_float(b, 1268, rs);
+    for (std::size_t i = 0; i < r.size(); ++i) put_float(b, 864 + 4 * i, r[i]);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A run chart record: one series, one sigma.
+void write_run_chart(const std::string& path, const std::vector<float>& x, float c, float s) {
+    std::vector<std::uint8_t> b(1447, 0);
+    rec::put_i16(b, 50, 1);
+    rec::put_i16(b, 52, static_cast<std::int16_t>(x.size()));
+    for (std::size_t i = 0; i < x.size(); ++i) put_float(b, 54 + 4 * i, x[i]);
+    put_float(b, 454, c);
+    put_float(b, 458, s);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// Deterministic noise in about -1.7 .. 1.7.
+std::vector<float> noise(int n, int seed) {
+    std::vector<float> v(n);
+    std::uint32_t s = 2463534242u + seed;
+    for (float& x : v) {
+        double sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+            sum += (s % 10000) / 10000.0 - 0.5;
+        }
+        x = float(sum * 2.0);
+    }
+    return v;
+}
+
+class SearchDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        dir_ = fs::path(QVZ_BINARY_DIR) / "search_driver_test" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        std::ofstream("qvz.cfg") << "0 .9 .9 .9 .9 .9 0 0 0 0 0\n.01 .01 .01 .01 .01 .01 .01 .01 .01 .01 .01\n";
+        console_ = &use_polling_console();
+        set_search_poll_interval(0);
+        current_status = {};
+        std::snprintf(current_status.chart_file, 20, "mlox.cht");
+        std::snprintf(current_status.search_config_file, 20, "qvz.cfg");
+        std::snprintf(banner_text, sizeof banner_text, "QVZ Version 1.1    :    MAIN MENU");
+        banner_on = 1;
+    }
+    void TearDown() override { fs::current_path(home_); }
+
+    void chart_type(const char* t) { std::snprintf(current_status.chart_type, 20, "%s", t); }
+
+    fs::path home_, dir_;
+    PollingConsole* console_ = nullptr;
+};
+
+TEST_F(SearchDriver, ShortSearchOfTwoChartsWritesTheSecondChartFirst) {
+    chart_type("XMR");
+    // Values alternate between one and two sigma on either side; one lies beyond three.
+    std::vector<float> x(20), r(20);
+    for (int k = 0; k < 20; ++k) x[k] = k % 2 ? 12.5f : 7.5f;
+    x[12] = 16.5f;
+    // Moving ranges: three low, seven just above the centre line, then alternating.
+    for (int k = 0; k < 20; ++k) r[k] = k < 3 ? 0.5f : k < 10 ? 1.2f : (k % 2 ? 1.2f : 0.5f);
+    write_xmr_chart("mlox.cht", x, 10.0f, 2.0f, r, 1.0f, 0.3f);
+    run_short_search();
+    EXPECT_EQ(slurp("mlox.pat"), "R    4   10 run 1.000\nX   13   13 freak_point 1.000\n");
+    EXPECT_EQ(current_status.search_state, 1);
+    EXPECT_EQ(current_status.search_aborted, 0);
+    EXPECT_EQ(current_status.pattern_count, 2);
+    EXPECT_STREQ(banner_text, "QVZ Version 1.1    :    MAIN MENU");
+    EXPECT_EQ(platform::break_mode(), platform::BreakMode::exit_program);
+
+    // The last progress screen: the second chart's last class, its label blinking red.
+    EXPECT_NE(platform::row_text(1).find("QVZ Chart Interpretation  :  Short Pattern Search Routine"),
+              std::string::npos);
+    EXPECT_NE(platform::row_text(12).find("Searching R Chart for out-of-control patterns."), std::string::npos);
+    EXPECT_EQ(platform::text_at(17, 15, 36), "Checking for stratification patterns");
+    EXPECT_EQ(platform::attr_at(30, 15), 0x80 | (cfg ? cfg->info_bg : 7) << 4 | 4);
+    EXPECT_EQ(platform::text_at(12, 25, 48), "To ABORT Pattern Search   -   Enter ^C  (Ctrl C)");
+}
+
+TEST_F(SearchDriver, LongSearchAddsNetworkPatternsAndAnEmptyResultEmptiesTheFile) {
+    chart_type("RUN");
+    std::vector<float> x = noise(100, 1);
+    for (int k = 40; k < 100; ++k) x[k] += 0.12f * (k - 40);
+    write_run_chart("mlox.cht", x, 0.0f, 1.0f);
+    std::ofstream("mlox.pat") << "old contents\n";
+    run_long_search();
+    const std::string text = slurp("mlox.pat");
+    EXPECT_EQ(current_status.search_state, 2);
+    EXPECT_NE(text.find(" inc_trend "), std::string::npos) << text;
+    EXPECT_EQ(text.find("R "), std::string::npos) << "a run chart has one series";
+    EXPECT_EQ(text.find("old contents"), std::string::npos);
+    EXPECT_NE(platform::row_text(15).find("Exhaustively searching patterns of length :   5"), std::string::npos)
+        << platform::row_text(15);
+
+    write_run_chart("mlox.cht", std::vector<float>(3, 5.0f), 5.0f, 1.0f);  // nothing to find
+    run_long_search();
+    EXPECT_EQ(slurp("mlox.pat"), "");
+    EXPECT_EQ(current_status.search_state, 2);
+    EXPECT_EQ(current_status.pattern_count, 0);
+}
+
+TEST_F(SearchDriver, CtrlCInTheFirstChartsWindowsKeepsWhatWasFoundAndSkipsTheSecond) {
+    chart_type("XMR");
+    std::vector<float> x = noise(60, 2), r(60, 1.0f);
+    x[5] = 9.0f;                              // a freak point of the class stage
+    for (int k = 0; k < 60; ++k) r[k] = k < 30 ? 0.5f : 1.5f;  // a run in the second chart
+    write_xmr_chart("mlox.cht", x, 0.0f, 1.0f, r, 1.0f, 0.3f);
+    console_->ctrl_c_at = 40;  // some windows into the exhaustive stage of the first chart
+    run_long_search();
+    EXPECT_EQ(current_status.search_aborted, 1);
+    EXPECT_EQ(current_status.search_state, 3);
+    EXPECT_GE(console_->bells, 1);
+    const std::string text = slurp("mlox.pat");
+    EXPECT_NE(text.find("X    6    6 freak_point 1.000"), std::string::npos) << text;
+    EXPECT_EQ(text.find("R "), std::string::npos) << text;
+    EXPECT_NE(platform::row_text(13).find("-------------  Pattern Search Aborted  ---------------"),
+              std::string::npos);
+    EXPECT_EQ(platform::text_at(17, 15, 43), "Exhaustively searching patterns of length :");
+    const std::string shown = platform::text_at(60, 15, 4);
+    EXPECT_TRUE(shown[0] == ' ' && std::stoi(shown) > 5 && std::stoi(shown) < 60)
+        << "stopped between windows, at length " << shown;
+    EXPECT_TRUE(console_->script_empty()) << "the abort box waited for its key";
+}
+
+TEST_F(SearchDriver, CtrlCInTheClassStageStillRunsEveryClassOfThatChart) {
+    chart_type("XMR");
+    std::vector<float> x(20, 0.0f), r(20, 0.0f);
+    for (int k = 0; k < 10; ++k) x[k] = 0.5f;    // run (class 2)
+    for (int k = 10; k < 20; ++k) x[k] = -0.2f;  // a second run; all twenty inside one sigma
+    write_xmr_chart("mlox.cht", x, 0.0f, 1.0f, r, 1.0f, 0.3f);
+    console_->ctrl_c_at = 1;  // at the first look, before the first class
+    run_long_search();
+    EXPECT_EQ(current_status.search_state, 3);
+    const std::string text = slurp("mlox.pat");
+    EXPECT_EQ(text, "X    1   10 run 1.000\nX   11   20 run 1.000\nX    1   20 stratification 1.000\n")
+        << "the last class still ran, the windows and the second chart did not";
+}
+
+TEST_F(SearchDriver, PatternFileThatCannotBeCreatedIsReportedAndNothingIsSearched) {
+    chart_type("RUN");
+    write_run_chart("mlox.cht", std::vector<float>(10, 1.0f), 0.0f, 0.1f);
+    console_->key(' ');  // closes the message box
+    const std::int16_t result = search_patterns("RUN", "mlox.cht", "no_dir/x.pat", "qvz.cfg");
+    EXPECT_EQ(result, search_no_pattern_file);
+    EXPECT_FALSE(fs::exists("no_dir"));
+    EXPECT_TRUE(console_->script_empty()) << "the message waited for its key";
+
+    // The submenu's item leaves the search state at 0 then.
+    fs::create_directory("mlox.pat");  // a directory of that name: no file can be written
+    console_->key(' ');
+    run_short_search();
+    EXPECT_EQ(current_status.search_state, 0);
+}
+
+TEST_F(SearchDriver, ChartFileWithAPointCountBeyondTheArraysIsRefused) {
+    chart_type("XMR");
+    write_xmr_chart("mlox.cht", std::vector<float>(10, 0.0f), 0, 1, std::vector<float>(10, 0.0f), 0, 1, 101);
+    console_->key(' ');
+    run_long_search();
+    EXPECT_EQ(current_status.search_state, 0);
+    EXPECT_EQ(slurp("mlox.pat"), "");
+}
+
+TEST_F(SearchDriver, MissingConfigurationFileEndsTheProgram) {
+    chart_type("RUN");
+    write_run_chart("mlox.cht", std::vector<float>(10, 1.0f), 0.0f, 0.1f);
+    try {
+        search_patterns("RUN", "mlox.cht", "mlox.pat", "conf/none.cfg");
+        FAIL() << "the search ran without its configuration";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_FALSE(fs::exists("mlox.pat"));
+}
+
+TEST_F(SearchDriver, DeliveredConfigurationIsFoundFromAnyDirectory) {
+    fs::remove("qvz.cfg");
+    const std::string path = search_config_path("qvz.cfg");
+    EXPECT_NE(path, "qvz.cfg");
+    EXPECT_GE(read_search_cfg(path.c_str()), 22);
+}
+
+// ---- the configuration file ------------------------------------------------------------
+
+struct config_case {
+    const char* what;
+    const char* text;
+    int read;
+    float threshold1, threshold10, overlap0, overlap10;
+};
+
+class ConfigCases : public ::testing::TestWithParam<config_case> {};
+
+void PrintTo(const config_case& c, std::ostream* os) { *os << c.what; }
+
+TEST_P(ConfigCases, ReadsThresholdsThenOverlaps) {
+    const config_case& c = GetParam();
+    EXPECT_EQ(parse_search_cfg(c.text, std::strlen(c.text)), c.read);
+    EXPECT_FLOAT_EQ(pattern_threshold[1], c.threshold1);
+    EXPECT_FLOAT_EQ(pattern_threshold[10], c.threshold10);
+    EXPECT_FLOAT_EQ(pattern_overlap[0], c.overlap0);
+    EXPECT_FLOAT_EQ(pattern_overlap[10], c.overlap10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchConfig, ConfigCases,
+    ::testing::Values(
+        config_case{"all 22", "0 .5 0 0 0 0 0 0 0 0 .25\n.1 0 0 0 0 0 0 0 0 0 .3", 22, 0.5f, 0.25f, 0.1f, 0.3f},
+        config_case{"missing values keep the built-in ones", "0.0 0.95", 2, 0.95f, 0.0f, 0.01f, 0.01f},
+        config_case{"empty file", "", 0, 0.9f, 0.0f, 0.01f, 0.01f},
+        config_case{"a word that is no number gives 0", "0 abc", 2, 0.0f, 0.0f, 0.01f, 0.01f},
+        config_case{"extra numbers are ignored", "1 1 1 1 1 1 1 1 1 1 1 2 2 2 2 2 2 2 2 2 2 2 9 9", 22, 1.0f,
+                    1.0f, 2.0f, 2.0f}));
+
+// ---- the pattern file and the stages ---------------------------------------------------
+
+TEST(PatternFile, LinesInTypeOrderWithAlignedPointsAndSignedScores) {
+    pattern_list list;
+    init_pattern_list("PN", list);
+    auto put = [&](int t, int b, int e, float q) {
+        const int j = list.count[t]++;
+        list.start[t][j] = std::int16_t(b), list.end[t][j] = std::int16_t(e), list.score[t][j] = q;
+    };
+    put(pt_cyclic, 1, 100, -0.95f);
+    put(pt_run, 3, 12, 1.0f);
+    put(pt_freak_point, 7, 7, 1.0f);
+    put(pt_run, 40, 47, 1.0f);
+    std::string text;
+    write_pattern_list(text, list);
+    EXPECT_EQ(text,
+              "PN    7    7 freak_point 1.000\n"
+              "PN    3   12 run 1.000\n"
+              "PN   40   47 run 1.000\n"
+              "PN    1  100 cyclic -0.950\n");
+}
+
+TEST(SearchStages, ShortSearchNeverScoresWindowsAndTinySeriesHaveNone) {
+    struct counting : search_observer {
+        int lengths = 0, classes = 0;
+        void class_search(const char*) override { ++classes; }
+        void window_length(int) override { ++lengths; }
+    };
+    for (int t = 0; t < pattern_types; ++t) pattern_threshold[t] = -1.0f;  // every window passes
+    std::vector<float> x = noise(30, 3), s(30, 1.0f);
+    pattern_list list;
+    counting c;
+    init_pattern_list("X", list);
+    search_series(list, 30, x.data(), 0.0f, s.data(), true, c);
+    EXPECT_EQ(c.classes, 6);
+    EXPECT_EQ(c.lengths, 0);
+    EXPECT_EQ(list.count[pt_cyclic], 0);
+
+    counting tiny;
+    search_series(list, 4, x.data(), 0.0f, s.data(), false, tiny);
+    EXPECT_EQ(tiny.lengths, 0) << "four points hold no window of five";
+
+    counting full;
+    init_pattern_list("X", list);
+    search_series(list, 30, x.data(), 0.0f, s.data(), false, full);
+    EXPECT_EQ(full.lengths, 26);
+    EXPECT_GT(list.count[pt_cyclic], 0);
+    for (int t = 0; t < pattern_types; ++t) pattern_threshold[t] = default_pattern_threshold[t];
+}
+
+TEST(SearchStages, ThresholdOneStillTakesTheClassSearchesTrends) {
+    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = 1.0f;
+    std::vector<float> x = {0, 1, 2, 3, 4, 5, 6, 7, -3, 2, -1, 0, 1, -2, 0, 3, -1, 2, 0, 1};
+    std::vector<float> s(x.size(), 10.0f);
+    pattern_list list;
+    search_observer quiet;
+    init_pattern_list("X", list);
+    search_series(list, int(x.size()), x.data(), 0.0f, s.data(), false, quiet);
+    ASSERT_GE(list.count[pt_inc_trend], 1);
+    EXPECT_EQ(list.start[pt_inc_trend][0], 1);
+    EXPECT_EQ(list.end[pt_inc_trend][0], 8);
+    for (int t = 1; t <= 5; ++t)
+        for (int j = 0; j < list.count[t]; ++j) EXPECT_EQ(list.score[t][j], 1.0f);
+    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = default_pattern_threshold[t];
+}
+
+}  // namespace
