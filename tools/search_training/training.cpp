@@ -12,7 +12,7 @@ std::vector<training_sample> make_training_set(const training_config& config) {
     std::vector<training_sample> data;
     data.reserve(config.windows);
     auto tables = std::make_unique<window_tables>();
-    float z[max_series_points];
+    float z[max_search_points];
     for (int k = 0; k < config.windows; ++k) {
         const labelled_window w = make_training_window(rng);
         const int n = int(w.x.size());
