@@ -46,13 +46,10 @@ HeadlessConsole& HeadlessConsole::move(int col, int row) {
 }
 
 InputEvent HeadlessConsole::next_event(int timeout_ms) {
-    if (timeout_ms == 0 && gap_) {
-        gap_ = false;
-        return {};
-    }
+    if (paced_ && timeout_ms == 0 && !events_.empty() && ++quick_polls_ < 1000) return {};
     if (!events_.empty()) {
         idle_polls_ = 0;
-        gap_ = paced_;
+        quick_polls_ = 0;
         InputEvent e = events_.front();
         events_.pop_front();
         return e;

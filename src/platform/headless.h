@@ -29,9 +29,11 @@ public:
     HeadlessConsole& click(int button, int col, int row);
     HeadlessConsole& move(int col, int row);
     bool script_empty() const { return events_.empty(); }
-    // Paced: a poll right after an event finds nothing, as on a real terminal where events
-    // arrive one by one, so a polling loop handles a click before the key scripted after it
-    // and two scripted clicks stay two clicks. Off by default: polls then drain the script.
+    // Paced: scripted events arrive one at a time and only while the program waits for
+    // input (a read with a timeout), as a user's do; a poll that does not wait finds none.
+    // So a click reaches the window that waits for it, a polling loop handles a click before
+    // the key scripted after it, and two scripted clicks stay two clicks. Off by default:
+    // every poll then drains the script.
     HeadlessConsole& paced(bool on = true) {
         paced_ = on;
         return *this;
@@ -59,7 +61,7 @@ private:
     bool mouse_;
     std::deque<InputEvent> events_;
     int idle_polls_ = 0;
-    bool gap_ = false;
+    int quick_polls_ = 0;
     bool paced_ = false;
 };
 

@@ -85,6 +85,31 @@ bool TempFile::create(const char* prefix) {
     return true;
 }
 
+bool TempFile::write_at(long offset, const void* data, std::size_t n) {
+    const char* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+long TempFile::read_at(long offset, void* buf, std::size_t n) const {
+    char* p = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return static_cast<long>(done);
+}
+
 void TempFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

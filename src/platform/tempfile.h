@@ -5,6 +5,7 @@
 // handler may call remove_all_temp_files, which only uses async-signal-safe calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -24,6 +25,10 @@ public:
     bool valid() const { return !name_.empty(); }
     const std::string& name() const { return name_; }
     int fd() const { return fd_; }
+    // Writes all n bytes at the offset; false on failure (a full disk).
+    bool write_at(long offset, const void* data, std::size_t n);
+    // Reads up to n bytes at the offset; the count read, 0 at the end, -1 on failure.
+    long read_at(long offset, void* buf, std::size_t n) const;
     // Closes the descriptor; the file stays until remove() or the destructor.
     void close();
     // Closes and deletes the file.
