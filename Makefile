@@ -31,5 +31,10 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qvz_bench
 	$(BENCH_BUILD)/bench/qvz_bench
 
+# Redraws the golden pages of the tests after an intended change of the drawing.
+golden: build
+	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_charts --gtest_filter='ChartGolden*'
+	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_graphics --gtest_filter='TestPage.*'
+
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

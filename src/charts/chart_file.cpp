@@ -78,6 +78,8 @@ std::int16_t is_chart_type(const char* name) { return find_chart_type(name) ? 1 
 
 std::int16_t check_raw_data(const char* raw_data_file, const char* chart_type) {
     if (!raw_data_file || !*raw_data_file || !chart_type || !*chart_type) return 0;
+    // The name must fit the record's 20-byte field, as the set-up will store it.
+    if (std::strlen(raw_data_file) > 19) return 0;
     const chart_type_entry* t = find_chart_type(chart_type);
     if (!t || !available(*t)) return 0;
     if (!platform::is_regular_file(raw_data_file)) return 0;

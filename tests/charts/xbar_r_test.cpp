@@ -132,6 +132,8 @@ TEST_F(ChartDir, RawDataCheckCases) {
         EXPECT_EQ(check_raw_data("case.dat", "XBAR_R"), c.expect) << c.what;
     }
     EXPECT_EQ(check_raw_data("missing.dat", "XBAR_R"), 0);
+    write("a-name-of-twenty.dat", raw_data("2", sample_values(20)));
+    EXPECT_EQ(check_raw_data("a-name-of-twenty.dat", "XBAR_R"), 0);
     EXPECT_EQ(check_raw_data("", "XBAR_R"), 0);
     EXPECT_EQ(check_raw_data("case.dat", ""), 0);
     std::filesystem::create_directory("adir");
@@ -313,6 +315,28 @@ TEST_F(ChartDir, SetupFailuresLeaveTheOldChartFile) {
     platform::simulate_full_disk(false);
     EXPECT_EQ(bytes_of("mlox.cht"), before);
     EXPECT_FALSE(platform::graphics_open());
+}
+
+TEST_F(ChartDir, AbsurdlyLargeValuesDrawWithoutFault) {
+    // Values near the float range overflow the sums; the chart is still built and drawn,
+    // every position held inside the pixel range.
+    const std::string big(38, '9');
+    write("big.dat", raw_data("2", {big, "1", big, "2", "3", big, "-" + big, "4"}));
+    ASSERT_EQ(check_raw_data("big.dat", "XBAR_R"), 1);
+    ASSERT_EQ(setup("big.dat"), 1);
+    console->key(' ');
+    EXPECT_EQ(show_chart("XBAR_R", "mlox.cht", 1, 4, "X", "freak_point", 0), 1);
+}
+
+TEST_F(ChartDir, PrinterWithoutAPrinterModuleIsAGraphicsError) {
+    write("good.dat", raw_data("2", sample_values(20)));
+    try {
+        setup_chart("XBAR_R", "good.dat", "mloxprt.cht", 12);
+        FAIL() << "no program end";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.message, platform::grapherrormsg(platform::grPrinterNotLinked));
+    }
 }
 
 // ---- reading chart files back ----------------------------------------------------------
