@@ -18,6 +18,7 @@
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
+#include "search/search.h"
 #include "settings/options.h"
 #include "shell/actions.h"
 #include "shell/startup.h"
@@ -37,10 +38,6 @@ void get_file_name(char* out, std::size_t size, const char* prompt, int row, int
         std::snprintf(out, size, "%s", typed);
 }
 
-// The pattern search comes with the search engine; until then it says so.
-void search_patterns(const char*, const char*, const char*, const char*) {
-    show_error_box("\n The pattern search is not available in this build. \n");
-}
 
 // The main menu's screen record.
 struct MainScreen {
@@ -133,19 +130,10 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
     char answer[20] = {};
     switch (result[0][0]) {
         case '1':
-            current_status.short_search = 1;
-            current_status.search_state = 1;
-            set_field(current_status.pattern_file, "mlox.pat");
-            search_patterns(current_status.chart_type, current_status.chart_file, current_status.pattern_file,
-                            current_status.search_config_file);
-            if (current_status.search_aborted == 1) current_status.search_state = 3;
+            run_short_search();
             break;
         case '2':
-            current_status.short_search = 0;
-            set_field(current_status.pattern_file, "mlox.pat");
-            search_patterns(current_status.chart_type, current_status.chart_file, current_status.pattern_file,
-                            current_status.search_config_file);
-            current_status.search_state = current_status.search_aborted == 1 ? 3 : 2;
+            run_long_search();
             break;
         case '3':
             enter_pattern_file(answer, "r");
