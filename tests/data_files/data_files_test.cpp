@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "screen/hypertext.h"
 #include "screen/paragraph.h"
 #include "screen/screen_support.h"
 #include "search/pattern_list.h"
@@ -30,7 +32,6 @@ const char* const paragraph_files[] = {"mlox_lsn", "mlox_scr", "mlox_inf", "qvz_
 const std::set<std::string> viewer_files = {"mlox_lsn", "mlox_inf", "mlox_man", "qvz_xr",
                                             "qvz_pn",   "qvz_p",    "qvz_c",    "qvz_u"};
 
-constexpr int viewer_width = 72;
 constexpr int lesson_rows = 25;
 constexpr int any_rows = -1;
 
@@ -193,81 +194,16 @@ private:
     static inline std::map<std::string, std::int16_t> indexed_;
 };
 
-// One link of a text line, as the viewer reads it.
-struct Link {
-    char type;            // 'm', 's' or 't'
-    std::string display;  // what the viewer shows
-    std::string target;   // paragraph, file or command
-    std::string file;     // menu link: the index file of its target
-};
-
-// Replaces the mark-up of one line by the display texts, as the viewer does, and collects
-// the links. A mark runs from "#m", "#s" or "#t" to the next such mark; its content is the
-// display text, the target name (the display text when empty) and the target file (for a
-// menu link: its name up to the first ".", at most 8 characters, and ".ind"; without one,
-// the index of the window the line is shown in). False for a mark without a closing mark.
-bool process_line(const std::string& line, const std::string& own_index, std::string& shown,
-                  std::vector<Link>& links) {
-    auto mark_at = [&](std::size_t from) {
-        for (std::size_t i = from; i + 1 < line.size(); ++i)
-            if (line[i] == '#' && (line[i + 1] == 'm' || line[i + 1] == 's' || line[i + 1] == 't')) return i;
-        return std::string::npos;
-    };
-    shown.clear();
-    links.clear();
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t open = mark_at(pos);
-        if (open == std::string::npos) {
-            shown += line.substr(pos);
-            return true;
+// The number of link marks ("#m", "#s", "#t") in a line: each link has an opening and a
+// closing mark, and the viewer drops the rest of a line after a mark left open.
+int marks_in(const std::string& line) {
+    int n = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        if (line[i] == '#' && (line[i + 1] == 'm' || line[i + 1] == 's' || line[i + 1] == 't')) {
+            ++n;
+            ++i;
         }
-        shown += line.substr(pos, open - pos);
-        const std::size_t close = mark_at(open + 2);
-        if (close == std::string::npos) return false;
-        const std::string content = line.substr(open + 2, close - open - 2);
-        std::vector<std::string> fields{""};
-        for (char c : content) {
-            if (c == ';')
-                fields.emplace_back();
-            else
-                fields.back() += c;
-        }
-        Link link{line[open + 1], fields[0], fields.size() > 1 ? fields[1] : "", ""};
-        if (link.target.empty()) link.target = link.display;
-        const std::string target_file = fields.size() > 2 ? fields[2] : "";
-        link.file = target_file.empty() ? own_index : target_file.substr(0, std::min(target_file.find('.'), std::size_t{8})) + ".ind";
-        links.push_back(link);
-        shown += link.display;
-        pos = close + 2;
-    }
-}
-
-TEST(DataFileLinks, MarkUpIsReadAsTheViewerReadsIt) {
-    struct Case {
-        const char* line;
-        bool closed;
-        const char* shown;
-        std::vector<std::string> targets;  // "file:target" per link
-    } cases[] = {
-        {"plain text", true, "plain text", {}},
-        {"see #mX run#m now", true, "see X run now", {"own.ind:X run"}},
-        {"#mabout;PAT_RUN;mlox_inf.pgh#m", true, "about", {"mlox_inf.ind:PAT_RUN"}},
-        {"#mguide;XR;qvz_xr.longname.pgh#m", true, "guide", {"qvz_xr.ind:XR"}},
-        {"#mmanual;MANUAL;verylongname.pgh#m", true, "manual", {"verylong.ind:MANUAL"}},
-        {"a #mone;A#m b #ttwo.txt#t c", true, "a one b two.txt c", {"own.ind:A", "own.ind:two.txt"}},
-        {"closed by #manother mark#t kind", true, "closed by another mark kind", {"own.ind:another mark"}},
-        {"broken #mlink", false, "", {}},
-    };
-    for (const auto& c : cases) {
-        std::string shown;
-        std::vector<Link> links;
-        ASSERT_EQ(process_line(c.line, "own.ind", shown, links), c.closed) << c.line;
-        if (!c.closed) continue;
-        EXPECT_EQ(shown, c.shown) << c.line;
-        ASSERT_EQ(links.size(), c.targets.size()) << c.line;
-        for (std::size_t i = 0; i < links.size(); ++i) EXPECT_EQ(links[i].file + ":" + links[i].target, c.targets[i]) << c.line;
-    }
+    return n;
 }
 
 TEST_F(DataFiles, EveryParagraphFileIsSuppliedAndIndexes) {
@@ -328,41 +264,47 @@ TEST_F(DataFiles, EveryPatternTheSearchWritesHasItsLesson) {
     }
 }
 
-TEST_F(DataFiles, EveryLinkLeadsToAParagraphOrFileAndEveryLineFitsItsScreen) {
+// Every paragraph is loaded as the hypertext viewer loads it; the viewer's own link table
+// says where each link leads, and its notice tells of lines cut at the window's width or
+// of lines and links beyond what a window holds.
+TEST_F(DataFiles, EveryLinkLeadsToAParagraphOrFileAndEveryLineFitsTheViewer) {
+    auto page = std::make_unique<hypertext_page>();
     std::vector<std::string> lines, target_lines;
     for (const char* base : paragraph_files) {
         const std::string index = std::string(base) + ".ind";
         const auto names = names_in(base);
         EXPECT_FALSE(names.empty()) << base;
         for (const auto& name : names) {
-            ASSERT_TRUE(lines_of(index, name, lines)) << base << ": " << name;
+            const std::string where = std::string(base) + ": \"" + name + "\"";
+            ASSERT_TRUE(lines_of(index, name, lines)) << where;
             for (std::size_t i = 0; i < lines.size(); ++i) {
-                const std::string where = std::string(base) + ": \"" + name + "\" line " + std::to_string(i + 1);
-                const std::string& line = lines[i];
-                for (unsigned char c : line)
-                    EXPECT_TRUE(c >= 32 && c < 127) << where << " holds a character that is not printable ASCII";
-                std::string shown;
-                std::vector<Link> links;
-                ASSERT_TRUE(process_line(line, index, shown, links)) << where << ": a mark without closing mark";
-                const bool in_viewer = viewer_files.count(base) || !links.empty() ||
-                                       name.find("HELP") != std::string::npos || name.find("help") != std::string::npos;
-                if (in_viewer) {
-                    EXPECT_LE(static_cast<int>(shown.size()), viewer_width) << where << " is cut by the viewer: " << shown;
-                }
-                for (const auto& link : links) {
-                    switch (link.type) {
-                    case 'm':
-                        EXPECT_TRUE(lines_of(link.file, link.target, target_lines))
-                            << where << ": the link \"" << link.display << "\" leads to no paragraph \"" << link.target
-                            << "\" in " << link.file;
-                        break;
-                    case 't':
-                        EXPECT_TRUE(fs::exists(data_dir / link.target) || fs::exists(data_dir / "samples" / link.target))
-                            << where << ": the link \"" << link.display << "\" shows a file that is not supplied";
-                        break;
-                    default:
-                        ADD_FAILURE() << where << ": a supplied text runs a command (" << link.target << ")";
-                    }
+                for (unsigned char c : lines[i])
+                    EXPECT_TRUE(c >= 32 && c < 127) << where << " line " << i + 1 << " holds a character that is not printable ASCII";
+                EXPECT_EQ(marks_in(lines[i]) % 2, 0) << where << " line " << i + 1 << ": a link mark without closing mark";
+            }
+            if (lines.empty()) continue;
+
+            std::string error, notice;
+            ASSERT_EQ(load_hypertext(*page, index.c_str(), name.c_str(), error, notice), 1) << where << ": " << error;
+            const bool in_viewer = viewer_files.count(base) || page->link_count > 0 ||
+                                   name.find("HELP") != std::string::npos || name.find("help") != std::string::npos;
+            if (in_viewer) {
+                EXPECT_EQ(notice, "") << where << " does not fit the viewer: " << notice;
+            }
+            for (int k = 0; k < page->link_count; ++k) {
+                const hypertext_link& link = page->links[k];
+                const std::string what = where + " line " + std::to_string(link.line + 1) + ": the link \"" + link.display + "\"";
+                switch (link.type) {
+                case 'm':
+                    EXPECT_TRUE(lines_of(link.target_file, link.target_name, target_lines))
+                        << what << " leads to no paragraph \"" << link.target_name << "\" in " << link.target_file;
+                    break;
+                case 't':
+                    EXPECT_TRUE(fs::exists(data_dir / link.target_name) || fs::exists(data_dir / "samples" / link.target_name))
+                        << what << " shows a file that is not supplied";
+                    break;
+                default:
+                    ADD_FAILURE() << what << " runs a command (" << link.target_name << ")";
                 }
             }
         }
