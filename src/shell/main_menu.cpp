@@ -13,6 +13,7 @@
 #include "consult/consult.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/filename.h"
 #include "screen/hypertext.h"
 #include "screen/menu.h"
 #include "screen/mouse.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr std::uint8_t kDisabled = 254;
 
-// Until the file picker is built, a name is typed on the input line.
-void get_file_name(char* out, std::size_t size, const char* prompt, int row, int, int) {
-    char typed[82] = {};
-    out[0] = '\0';
-    if (prompt_and_scan(row, prompt, "%81s", typed) == 1 && std::strlen(typed) < size)
-        std::snprintf(out, size, "%s", typed);
-}
 
 
 // The main menu's screen record.
