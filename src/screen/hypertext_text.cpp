@@ -222,7 +222,7 @@ std::int16_t load_hypertext(hypertext_page& page, const char* source, const char
         std::string text_name = src;
         long offset = 0, count = -1;
         if (!from_file) {
-            std::FILE* ind = std::fopen(src.c_str(), "rb");
+            std::FILE* ind = std::fopen(platform::system_file(src).c_str(), "rb");
             if (!ind) {
                 error = format("***** ERROR!  Cannot open index file %s in process_hypertext() *****", src);
                 return 0;
@@ -248,7 +248,7 @@ std::int16_t load_hypertext(hypertext_page& page, const char* source, const char
             }
             text_name = index.source_file;
             long long size = 0;
-            if (!regular_file_size(text_name, size)) {
+            if (!regular_file_size(platform::system_file(text_name), size)) {
                 error = format("***** ERROR!  Could not open file \"%s\" in process_hypertext() *****", text_name);
                 return 0;
             }
@@ -270,7 +270,8 @@ std::int16_t load_hypertext(hypertext_page& page, const char* source, const char
             page.source_file[0] = '\0';
         }
         long long size = 0;
-        std::FILE* f = regular_file_size(text_name, size) ? std::fopen(text_name.c_str(), "r") : nullptr;
+        const std::string text_path = platform::system_file(text_name);
+        std::FILE* f = regular_file_size(text_path, size) ? std::fopen(text_path.c_str(), "r") : nullptr;
         if (!f) {
             error = format("***** ERROR!  Could not open file \"%s\" in process_hypertext() *****", text_name);
             return 0;
