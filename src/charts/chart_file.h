@@ -4,6 +4,13 @@
 // Each chart type is built in two steps: its set-up reads the raw data file and writes one
 // fixed-size chart record as the chart file; its display reads that file back and draws.
 // Names are the literal keys of the data ("XBAR_R" ...) and are compared case-sensitively.
+//
+// Adding a chart type: one source file under charts/control/ or charts/diagrams/ declares the
+// record field by field (record_layout.h), its raw data check, set-up, display and record
+// check; its row of the table in chart_file.cpp gets those four functions. A control chart
+// runs the shared steps of control_chart.h (control_setup, the scale and position helpers,
+// show_control_chart) with a control_chart_fields naming its own record's fields. Until its
+// row has them, a type is refused with chart_unavailable_text.
 #pragma once
 
 #include <array>

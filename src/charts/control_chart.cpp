@@ -154,6 +154,16 @@ void store_points(ChartRecord& r, const control_panel_fields& panel, const float
     }
 }
 
+void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre, float sigma, int p,
+                     int yc) {
+    const std::int16_t y0 = value_y(0.0f, centre, p, sigma, yc);
+    r.set(f.zero_y, y0);
+    if (y0 < r.get(f.chart2.limit_y, line_lcl)) {
+        r.set(f.chart2.limit_y, line_lcl, y0);
+        r.set(f.chart2.lcl_label, "LCL(0) ");
+    }
+}
+
 // ---- display ---------------------------------------------------------------------------
 
 namespace {
@@ -207,6 +217,7 @@ void draw_centre_line(const panel_view& v, int x0, int yc) {
 std::int16_t show_control_chart(const control_display& d, const char* chart_file, int first, int last,
                                 const char* mark, const char* message, int print_driver) {
     const chart_type_entry* type = find_chart_type(d.type_name);
+    if (!type) return chart_file_unreadable;
     const control_chart_fields& f = *d.fields;
     mark = mark ? mark : "";
     message = message ? message : "";

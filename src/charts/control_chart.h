@@ -97,6 +97,11 @@ std::int16_t value_y(float value, float centre, int p, float sigma, int yc);
 void store_points(ChartRecord& r, const control_panel_fields& panel, const float* values, int count,
                   float centre, float sigma, int p, int yc, int x_origin, int x_step);
 
+// The zero line of the lower chart; when the lower control limit lies below zero it is
+// raised to the zero line and labelled "LCL(0) ".
+void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre, float sigma, int p,
+                     int yc);
+
 // ---- the display skeleton -------------------------------------------------------------
 struct control_display {
     const char* type_name;   // "XBAR_R"

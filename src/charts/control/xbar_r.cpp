@@ -210,12 +210,7 @@ std::int16_t setupch_X(const char* raw_data_file, const char* chart_file, int pr
     if (n > 1) {
         store_points(r, F.chart2, s.ranges.data(), k, rbar, sr, pr, yc, x0, step);
         // The range chart's lower limit below zero is drawn on the zero line.
-        const std::int16_t y0 = value_y(0.0f, rbar, pr, sr, yc);
-        r.set(zero_y, y0);
-        if (y0 < r.get(r_limit_y, line_lcl)) {
-            r.set(r_limit_y, line_lcl, y0);
-            r.set(r_lcl_label, "LCL(0) ");
-        }
+        place_zero_line(r, F, rbar, sr, pr, yc);
     }
     return setup.finish();
 }
