@@ -221,11 +221,11 @@ bool arguments_fit(int argc, char** argv) {
 void update_status_panel(text_row* status, text_row* responses) {
     const status_record& c = current_status;
     if (c.raw_data_ok)
-        std::snprintf(status[3], row_bytes, "Raw Data File      %14s", c.raw_data_file);
+        std::snprintf(status[3], row_bytes, "Raw Data File      %14.19s", c.raw_data_file);
     else
         set_row(status[3], "Raw Data File       <Not  Selected>");
     if (c.chart_type_selected)
-        std::snprintf(status[4], row_bytes, "Chart Type         %14s", c.chart_type);
+        std::snprintf(status[4], row_bytes, "Chart Type         %14.19s", c.chart_type);
     else
         set_row(status[4], "Chart Type          <Not  Selected>");
     bool has_type = c.chart_type_selected != 0;
@@ -254,8 +254,8 @@ void update_status_panel(text_row* status, text_row* responses) {
         case 1: set_row(status[8], "Pattern Search    Complete (Short)"); break;
         case 2: set_row(status[8], "Pattern Search    Complete (Long)"); break;
         case 3: set_row(status[8], "Pattern Search    Complete (Abort)"); break;
-        case 4: std::snprintf(status[8], row_bytes, "Pattern Search     %14s", c.pattern_file); break;
-        case 5: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12s", c.pattern_file); break;
+        case 4: std::snprintf(status[8], row_bytes, "Pattern Search     %14.19s", c.pattern_file); break;
+        case 5: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12.19s", c.pattern_file); break;
         default: break;
     }
     if (c.search_state != 0)
