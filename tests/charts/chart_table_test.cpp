@@ -24,3 +24,82 @@ TEST(ChartTable, TypesNotBuiltAreRefusedNotDrawnAsAnotherType) {
     EXPECT_EQ(setup_chart("NONE", "a.dat", "mlox.cht", 0), 0);
     EXPECT_EQ(show_chart("NONE", "mlox.cht", 0, 0, "", "", 0), 0);
 }
+
+#include <filesystem>
+#include <fstream>
+
+#include "chart_fixture.h"
+#include "platform/record.h"
+
+// The series of every control-chart type, read from a record written at the offsets the
+// pattern search relies on.
+TEST_F(ChartDir, PlottedSeriesOfEveryControlChartType) {
+    namespace rec = platform::rec;
+    struct Case {
+        const char* type;
+        std::size_t count_at, values_at, centre_at, sigma_at;
+        bool per_point;
+        int extra;  // second chart expected
+        std::size_t values2_at, centre2_at, sigma2_at;
+        std::size_t size_at;  // subgroup size offset (0: none)
+    };
+    const Case cases[] = {
+        {"RUN", 52, 54, 454, 458, false, 0, 0, 0, 0, 0},
+        {"XBAR_R", 56, 4066, 4058, 4466, false, 1, 4870, 5270, 5274, 54},
+        {"XBAR_S", 56, 66, 58, 266, false, 1, 470, 670, 674, 54},
+        {"XMR", 54, 64, 56, 60, false, 1, 864, 1264, 1268, 0},
+        {"PN", 56, 58, 458, 462, false, 0, 0, 0, 0, 0},
+        {"C", 56, 58, 458, 462, false, 0, 0, 0, 0, 0},
+        {"P", 452, 854, 1254, 1258, true, 0, 0, 0, 0, 0},
+        {"U", 452, 854, 1254, 1258, true, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (chart_type_available(c.type)) continue;  // its own tests cover a real record
+        std::vector<std::uint8_t> b = alloc_chart_record(c.type);
+        rec::put_i16(b, 50, 1);
+        const int n = 12;
+        rec::put_i16(b, c.count_at, n);
+        if (c.size_at) rec::put_i16(b, c.size_at, 4);
+        rec::put_f32(b, c.centre_at, 5.0f);
+        for (int i = 0; i < n; ++i) {
+            rec::put_f32(b, c.values_at + 4 * i, 1.0f + i);
+            if (c.per_point) rec::put_f32(b, c.sigma_at + 4 * i, 0.5f + i);
+        }
+        if (!c.per_point) rec::put_f32(b, c.sigma_at, 0.25f);
+        if (c.extra) {
+            rec::put_f32(b, c.centre2_at, 7.0f);
+            rec::put_f32(b, c.sigma2_at, 0.75f);
+            for (int i = 0; i < n; ++i) rec::put_f32(b, c.values2_at + 4 * i, 100.0f + i);
+        }
+        write("s.cht", std::string(b.begin(), b.end()));
+        chart_series s;
+        ASSERT_EQ(read_plotted_series(c.type, "s.cht", s), 1) << c.type;
+        EXPECT_EQ(s.point_count, n) << c.type;
+        EXPECT_EQ(s.extra_charts, c.extra) << c.type;
+        EXPECT_EQ(s.first.centre, 5.0f) << c.type;
+        EXPECT_EQ(s.first.values[11], 12.0f) << c.type;
+        EXPECT_EQ(s.first.sigma[11], c.per_point ? 11.5f : 0.25f) << c.type;
+        if (c.extra) {
+            EXPECT_EQ(s.second.centre, 7.0f) << c.type;
+            EXPECT_EQ(s.second.values[11], 111.0f) << c.type;
+            EXPECT_EQ(s.second.sigma[0], 0.75f) << c.type;
+        }
+        // A subgroup size of 1 leaves the second chart out; a count past the record's
+        // capacity is refused.
+        if (c.size_at) {
+            rec::put_i16(b, c.size_at, 1);
+            write("s.cht", std::string(b.begin(), b.end()));
+            ASSERT_EQ(read_plotted_series(c.type, "s.cht", s), 1) << c.type;
+            EXPECT_EQ(s.extra_charts, 0) << c.type;
+        }
+        rec::put_i16(b, c.count_at, std::string(c.type) == "XBAR_S" ? 51 : 101);
+        write("s.cht", std::string(b.begin(), b.end()));
+        console->key(' ');
+        EXPECT_EQ(read_plotted_series(c.type, "s.cht", s), chart_file_unreadable) << c.type;
+    }
+    // read_chart_record reads at most a record; a short file is not an error there.
+    write("short.cht", std::string(100, '\1'));
+    std::vector<std::uint8_t> buffer;
+    EXPECT_EQ(read_chart_record("RUN", "short.cht", buffer), 100);
+    EXPECT_EQ(buffer.size(), 1447u);
+}
