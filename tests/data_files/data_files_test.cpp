@@ -250,11 +250,11 @@ TEST_F(DataFiles, MenuItemsBeginWithTheKeysTheProgramSwitchesOn) {
     }
 }
 
-TEST_F(DataFiles, EveryPatternTheSearchWritesHasItsLesson) {
+// The consultation opens the lesson of every pattern line of the pattern file. The search
+// writes nine of the eleven pattern names; a retrieved pattern file may hold all eleven.
+TEST_F(DataFiles, EveryPatternAPatternFileCanNameHasItsLesson) {
     std::vector<std::string> lines;
     for (int type = 0; type < pattern_types; ++type) {
-        // These two names exist in the pattern file's format, but no search produces them.
-        if (type == pt_erratic || type == pt_extremum_point) continue;
         for (const char* chart : searched_charts) {
             const std::string name = std::string(chart) + " " + pattern_type_name[type];
             ASSERT_TRUE(lines_of("mlox_lsn.ind", name, lines)) << "no lesson \"" << name << "\"";
