@@ -2,6 +2,7 @@
 // pseudo-terminal under tmux.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ std::string rows(const Screen& s, int top, int bottom) {
 }  // namespace
 
 // TOP (two lines) is centred with its text at column 19, row 12, the link "the child" at
-// column 41. CHILD (40 lines) cannot open beside the link and is centred: text at column
+// column 41. CHILD (60 lines) cannot open beside the link and is centred: text at column
 // 20, rows 4-21. Its link to GRAND is on its line 30; after PgDn (lines 18-35 shown) it is
 // on row 16 at column 39, and GRAND opens below it at column 41, row 18.
 TEST_F(ViewerE2E, NestedWindowsScrolledAndClosedFromTheThirdLevel) {
@@ -160,4 +161,22 @@ TEST_F(ViewerE2E, PickerByPatternAndCancelByRightButton) {
     ASSERT_TRUE(s.wait_for_text("answer: |")) << s.screen().text();
     s.send_keys({"Enter"});
     EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+// Ctrl-C ends the program at once, a signal ends it too: inside a nested window over a
+// long text (its lines and the parent page in temporary files), nothing is left behind.
+TEST_F(ViewerE2E, EndedInsideANestedWindowLeavesNoTemporaryFile) {
+    for (bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "Ctrl-C");
+        TmuxSession s = start("viewer");
+        ASSERT_TRUE(s.wait_for_text("The first window")) << s.screen().text();
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text("child line 1 ")) << s.screen().text();
+        EXPECT_EQ(std::distance(fs::directory_iterator(tmpdir), fs::directory_iterator{}), 2)
+            << "the first window's page and the child's long text";
+        if (by_signal) s.signal_program(SIGTERM);
+        else s.send_keys({"C-c"});
+        EXPECT_TRUE(s.wait_for_exit().has_value());
+        EXPECT_TRUE(temp_dir_empty());
+    }
 }

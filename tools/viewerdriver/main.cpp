@@ -4,7 +4,7 @@
 //
 //   qvz_viewerdriver viewer   the viewer on paragraph TOP of "viewer.pgh" (written and indexed
 //                             in the working directory): TOP links to CHILD, CHILD to GRAND,
-//                             and CHILD has 40 lines so that it scrolls. Shows
+//                             and CHILD has 60 lines (a long text) so that it scrolls. Shows
 //                             "viewer result N", waits for a key and ends with 10 + N.
 //   qvz_viewerdriver picker   the file-name entry on row 12, the picker at column 35, row 10;
 //                             shows "answer: <name>", waits for a key and ends with 0.
@@ -41,7 +41,7 @@ std::string viewer_paragraphs() {
         "A second line of the first window.\n"
         "@\n"
         "CHILD\n";
-    for (int i = 1; i <= 40; ++i) {
+    for (int i = 1; i <= 60; ++i) {
         s += "child line " + std::to_string(i);
         if (i == 30) s += " with #mthe grandchild;GRAND#m";
         s += "\n";
