@@ -86,6 +86,14 @@ void fill_screen_record(MainScreen& s) {
 // before they got here.
 void set_field(char (&field)[20], const char* text) { std::snprintf(field, sizeof field, "%s", text); }
 
+// A chart type of the table that this build cannot draw yet is said so once, when it is
+// chosen, instead of leaving the user with an invalid chart and no reason.
+void tell_if_unavailable() {
+    const char* type = current_status.chart_type;
+    if (current_status.chart_type_selected && is_chart_type(type) && !chart_type_available(type))
+        show_error_box(chart_unavailable_text(type).c_str());
+}
+
 void recheck() {
     current_status.search_state = 0;
     current_status.pattern_count = 0;
@@ -324,6 +332,7 @@ void main_menu(int argc, char** argv) {
                 break;
             case 'B':
                 select_chart_type(current_status.chart_type);
+                tell_if_unavailable();
                 recheck();
                 break;
             case 'C':
