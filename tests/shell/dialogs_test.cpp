@@ -183,9 +183,11 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
     std::ifstream src(std::string(QVZ_SOURCE_DIR) + "/data/samples/shaft.dat", std::ios::binary);
     std::ofstream("shaft.dat", std::ios::binary) << src.rdbuf();
     std::ofstream("found.pat") << "X 3 9 run 0.80\n";
+    fs::create_directory("adir");
     const PresetCase cases[] = {
         {{}, 0, 0, 0, 0, 0, "AB#"},
         {{"missing.dat"}, 0, 0, 0, 0, 0, "AB#"},
+        {{"adir", "XBAR_R"}, 0, 1, 0, 0, 0, "AB#"},
         {{"shaft.dat"}, 1, 0, 0, 0, 0, "#B#"},
         {{"shaft.dat", "XBAR_R"}, 1, 1, 1, 1, 0, "##D"},
         {{"shaft.dat", "NOPE"}, 1, 0, 0, 0, 0, "#B#"},
