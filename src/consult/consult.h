@@ -1,11 +1,67 @@
-// The pattern summary, the pattern views and the consultation.
+// The pattern summary, the pattern views and the consultation: what a pattern search found,
+// listed, marked on the chart and explained.
 #pragma once
 
-// Once at start-up: loads the consultation and view screen texts.
+#include <cstdint>
+
+#include "screen/rows.h"
+
+// The tables hold at most this many patterns: the summary needs two of its 60 rows for its
+// heading.
+inline constexpr int max_table_patterns = 58;
+inline constexpr int pattern_table_rows = 60;
+
+// What the last summary read from its pattern file. Filled only by show_pattern_summary;
+// the views and the consultation read it, so they show what the summary showed even when
+// the file has changed since.
+struct pattern_tables {
+    text_row summary[pattern_table_rows];  // heading, empty row, one line per pattern
+    std::int16_t first[pattern_table_rows];
+    std::int16_t last[pattern_table_rows];
+    text_row label[pattern_table_rows];         // "<chart> <pattern>", the lesson's name
+    text_row pattern_name[pattern_table_rows];
+    text_row chart_name[pattern_table_rows];
+    // Patterns the file holds beyond the ones kept, and its lines that are not patterns.
+    int patterns_not_kept;
+    int bad_lines;
+    int first_bad_line;  // 1-based; 0 when every line was sound
+};
+
+// The tables the main menu works with; they last as long as the program.
+pattern_tables& consult_pattern_tables();
+
+// The texts of the view and consultation menus, loaded once at start-up.
+inline constexpr int consult_text_rows = 2, consult_help_rows = 13, view_text_rows = 2, view_help_rows = 75;
+struct consult_screen_record {
+    std::int16_t consult_text_count;
+    std::int16_t consult_help_count;
+    std::int16_t view_text_count;
+    std::int16_t view_help_count;
+    text_row consult_text[consult_text_rows];
+    text_row consult_help[consult_help_rows];
+    text_row view_text[view_text_rows];
+    text_row view_help[view_help_rows];
+    text_row items[pattern_table_rows];  // the items of the view and consultation menus
+};
+extern consult_screen_record* consult_screen;
+
+// Once at start-up: allocates consult_screen and loads the four menu paragraphs of
+// "mlox_scr.ind".
 void init_show_consult_pats();
-// Reads the pattern file, shows its summary and returns the number of patterns in it.
-int show_pattern_summary(const char* pattern_file);
-// The menu of the patterns found, each shown on the chart.
-void view_patterns_menu();
-// The consultation: every pattern found with its lesson, then the wrap-up screens.
-void consult_patterns();
+
+// Reads the pattern file into the tables, stores the number of patterns kept through count
+// and shows the summary. A file that cannot be opened is reported and gives 0 patterns.
+void show_pattern_summary(const char* pattern_file, pattern_tables& tables, std::int16_t* count);
+
+// The menu of the patterns, each drawn on the chart with its points marked.
+void view_patterns_menu(const char* chart_type, const char* chart_file, int count, const pattern_tables& tables);
+
+// The consultation: the lesson of each pattern, then the wrap-up screens. Without patterns
+// it explains, by current_status.search_state, what an empty result means.
+void consult_patterns(const char* chart_type, const char* chart_file, int count, const pattern_tables& tables);
+
+// The three investigation screens and the closing screen.
+void show_investigate_screens();
+
+// The no-pattern explanation of "mlox_inf.ind" for a search state; null when none is shown.
+const char* no_pattern_paragraph(int search_state);

@@ -161,14 +161,14 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
                 beep();
                 break;
             }
-            current_status.pattern_count = static_cast<std::int16_t>(show_pattern_summary(current_status.pattern_file));
+            show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
             break;
         default:
             break;
     }
     current_status.search_aborted = 0;
     if (cursor == 0 || cursor == 1 || (cursor == 2 && current_status.pattern_file_retrieved == 1))
-        current_status.pattern_count = static_cast<std::int16_t>(show_pattern_summary(current_status.pattern_file));
+        show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
 }
 
 // The command-line preset: up to three arguments name the raw data file, the chart type
@@ -203,7 +203,7 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
     set_field(current_status.pattern_file, argv[3]);
     if (current_status.chart_ready == 1) {
         current_status.search_state = file_exists(current_status.pattern_file) ? 5 : 0;
-        current_status.pattern_count = static_cast<std::int16_t>(show_pattern_summary(current_status.pattern_file));
+        show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
         if (current_status.search_state && all_set && s.response_count > 3)
             s.responses[3][0] = static_cast<char>(kDisabled);
     }
@@ -350,7 +350,8 @@ void main_menu(int argc, char** argv) {
             case 'E':
                 if (current_status.search_state != 0 && !current_status.search_not_applicable) {
                     if (current_status.pattern_count > 0)
-                        view_patterns_menu();
+                        view_patterns_menu(current_status.chart_type, current_status.chart_file,
+                                           current_status.pattern_count, consult_pattern_tables());
                     else
                         show_paragraph_box(-1, -1, 1, cfg->info_bg, cfg->info_text, cfg->info_frame, "mlox_scr.ind",
                                            "view_in_control_chart");
@@ -359,7 +360,9 @@ void main_menu(int argc, char** argv) {
                 }
                 break;
             case 'F':
-                if (current_status.search_state != 0 && !current_status.search_not_applicable) consult_patterns();
+                if (current_status.search_state != 0 && !current_status.search_not_applicable)
+                    consult_patterns(current_status.chart_type, current_status.chart_file,
+                                     current_status.pattern_count, consult_pattern_tables());
                 else beep();
                 break;
             case 'G':
