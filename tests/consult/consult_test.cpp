@@ -167,11 +167,11 @@ TEST_F(Consult, LinesThatAreNotPatternsAreReportedAndLeftOut) {
                              "X    9    4 run 1.000\n"               // 5: ends before it starts
                              "X    0    4 run 1.000\n"               // 6: no point 0
                              "X    5    6 freak_point 1.000 1\n"     // 7: six fields
-                             "X \x01\x02\x00\xff 7 run 1.000\n"      // 8: binary
-                             "X    8    8 freak_point high\n"        // 9: score not a number
+                             + std::string("X \x01\x02\0\xff 7 run 1.000\n", 19)  // 8: binary
+                             + "X    8    8 freak_point high\n"      // 9: score not a number
                              + std::string(5000, 'Q') + "\n"         // 10: far too long
-                             "R    2    9 run -0.250";                // last line, no line end
-    write_text("mix.pat", std::string(text.data(), text.size()));
+                             + "R    2    9 run -0.250";              // last line, no line end
+    write_text("mix.pat", text);
     con_->key(' ').key(' ');
     ASSERT_EQ(summary_of("mix.pat"), 2);
     EXPECT_TRUE(con_->shown("8 bad lines in \"mix.pat\" (first: line 3) left out"));

@@ -217,6 +217,8 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
                 keys.push_back(static_cast<unsigned char>(k) == 254 ? '#' : k);
             }
         };
+        // A pattern file named on the command line is summarised first (or reported missing).
+        if (c.args.size() == 3) con_->key(' ');
         con_->key(27).ext(scan::down).key('\r');
         main_menu(static_cast<int>(argv.size()), argv.data());
         con_->on_present = nullptr;
