@@ -61,18 +61,8 @@ void load(Para p) {
 // One question: the header, the items and the help of the dialog's paragraphs; the first
 // character of the chosen item, or 0 when the user leaves.
 char ask(Para text, Para items, Para help, int column, int row, std::int16_t& cursor) {
-    char help_block[2][100] = {};
-    std::snprintf(help_block[0], 100, "mlox_scr.ind");
-    std::snprintf(help_block[1], 100, "%s", kSlots[help].name);
-    char result[3][50] = {};
-    int n = scr->count[items];
-    if (n == 0) return 0;
-    // The menu pads its rows; it works on a copy so the stored texts stay as retrieved.
-    text_row responses[kMostRows];
-    std::memcpy(responses, scr->rows[items], sizeof(text_row) * static_cast<std::size_t>(n));
-    select_menu(&cursor, column, row, scr->rows[text], scr->count[text], responses, n, help_block, -1, result,
-                "single");
-    return result[0][0];
+    return select_menu_choice(&cursor, column, row, scr->rows[text], scr->count[text], scr->rows[items],
+                              scr->count[items], "mlox_scr.ind", kSlots[help].name);
 }
 
 void write_name(char* chart_type, const char* name, bool diagram) {

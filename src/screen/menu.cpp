@@ -1,6 +1,7 @@
 #include "screen/menu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -327,4 +328,21 @@ std::int16_t select_menu(std::int16_t* cursor, int column, int row, const text_r
                          menu_result* result, const char* mode) {
     return select_menu_scrolled(cursor, column, row, text, text_count, responses, response_count, help, help_number,
                                 result, mode, response_count);
+}
+
+char select_menu_choice(std::int16_t* cursor, int column, int row, const text_row* text, int text_count,
+                        const text_row* items, int item_count, const char* help_index, const char* help_name,
+                        char* chosen) {
+    if (chosen) chosen[0] = '\0';
+    if (item_count <= 0) return 0;
+    if (item_count > max_menu_responses) item_count = max_menu_responses;
+    std::vector<text_row> responses(static_cast<std::size_t>(item_count));
+    std::memcpy(responses.data(), items, sizeof(text_row) * static_cast<std::size_t>(item_count));
+    text_row help[2] = {};
+    std::snprintf(help[0], row_bytes, "%s", help_index);
+    std::snprintf(help[1], row_bytes, "%s", help_name);
+    menu_result result[3] = {};
+    select_menu(cursor, column, row, text, text_count, responses.data(), item_count, help, -1, result, "single");
+    if (chosen) std::snprintf(chosen, menu_result_bytes, "%s", result[0]);
+    return result[0][0];
 }

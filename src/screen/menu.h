@@ -35,3 +35,11 @@ std::int16_t select_menu_scrolled(std::int16_t* cursor, int column, int row, con
 std::int16_t select_menu(std::int16_t* cursor, int column, int row, const text_row* text, int text_count,
                          text_row* responses, int response_count, const text_row* help, int help_number,
                          menu_result* result, const char* mode);
+
+// A single-choice menu over stored paragraph rows, with its help paragraph by name: the
+// items are copied first (the engine pads the rows it is given), so the stored texts stay
+// as retrieved. The first character of the chosen item, or 0 when the menu was left or has
+// no items; with chosen, the chosen row as the menu returns it (at most 49 characters).
+char select_menu_choice(std::int16_t* cursor, int column, int row, const text_row* text, int text_count,
+                        const text_row* items, int item_count, const char* help_index, const char* help_name,
+                        char* chosen = nullptr);

@@ -102,12 +102,46 @@ long free_memory_bytes() {
     return pages;
 }
 
-// Loads a record file into bytes. Missing: false with `missing` set.
-bool load_record(const char* name, std::vector<std::uint8_t>& bytes, bool& missing, bool& unreadable) {
-    ReadError e = read_file(name, bytes, 1u << 20);
-    missing = e == ReadError::missing;
-    unreadable = e != ReadError::none && !missing;
-    return e == ReadError::none;
+// What start-up needs to know of one configuration record.
+template <class Record>
+struct RecordFile {
+    const char* file_name;
+    const char* alloc_message;   // printf format with the free memory
+    const char* read_message;
+    const char* create_message;
+    void (*set_defaults)(Record&);
+    void (*decode)(const std::uint8_t*, std::size_t, Record&);
+    int (*create)(Record*, const char*);
+};
+
+// Allocates the record and loads it from its file: the defaults first, then every field
+// the file holds (a short file keeps the defaults for the rest); a missing file is created
+// with the defaults. A file that cannot be read or created ends the program.
+template <class Record>
+Record* load_record(const RecordFile<Record>& f) {
+    Record* r = new (std::nothrow) Record{};
+    if (!r) {
+        char line[120];
+        std::snprintf(line, sizeof line, f.alloc_message, free_memory_bytes());
+        console_message(line);
+        exit_program(0);
+    }
+    f.set_defaults(*r);
+    std::vector<std::uint8_t> bytes;
+    switch (read_file(f.file_name, bytes, 1u << 20)) {
+        case ReadError::none:
+            f.decode(bytes.data(), bytes.size(), *r);
+            return r;
+        case ReadError::missing:
+            if (f.create(r, f.file_name) != 1) {
+                console_message(f.create_message);
+                exit_program(256 - 1);
+            }
+            return r;
+        default:
+            console_message(f.read_message);
+            exit_program(256 - 3);
+    }
 }
 
 }  // namespace
@@ -196,31 +230,6 @@ int save_options_cfg(const char* file_name, const options_config* o) {
     return 1;
 }
 
-void load_options_cfg() {
-    optcfg = new (std::nothrow) options_config{};
-    if (!optcfg) {
-        char line[120];
-        std::snprintf(line, sizeof line, "\nMALLOC ERROR for optcfg  core left = %ld\n", free_memory_bytes());
-        console_message(line);
-        exit_program(0);
-    }
-    std::vector<std::uint8_t> bytes;
-    bool missing = false, unreadable = false;
-    set_options_defaults(*optcfg);
-    if (!load_record("qvzopt.cfg", bytes, missing, unreadable)) {
-        if (unreadable) {
-            console_message("ERROR!! could not read options configuration file");
-            exit_program(256 - 3);
-        }
-        if (create_options_cfg_file(optcfg, "qvzopt.cfg") != 1) {
-            // The defaults stay in memory; the program cannot keep its settings here.
-            console_message("\nCannot open/create options configuration file\n");
-            exit_program(256 - 1);
-        }
-        return;
-    }
-    decode_options(bytes.data(), bytes.size(), *optcfg);
-}
 
 // ---- printer -------------------------------------------------------------------------
 void set_printer_defaults(printer_config& p) {
@@ -292,27 +301,19 @@ int save_printer_cfg(const char* file_name, const printer_config* p) {
     return 1;
 }
 
+
+void load_options_cfg() {
+    static const RecordFile<options_config> file{
+        "qvzopt.cfg", "\nMALLOC ERROR for optcfg  core left = %ld\n",
+        "ERROR!! could not read options configuration file", "\nCannot open/create options configuration file\n",
+        set_options_defaults, decode_options, create_options_cfg_file};
+    optcfg = load_record(file);
+}
+
 void load_printer_cfg() {
-    printcfg = new (std::nothrow) printer_config{};
-    if (!printcfg) {
-        char line[120];
-        std::snprintf(line, sizeof line, "\nMALLOC ERROR for printcfg  core left = %ld\n", free_memory_bytes());
-        console_message(line);
-        exit_program(0);
-    }
-    std::vector<std::uint8_t> bytes;
-    bool missing = false, unreadable = false;
-    set_printer_defaults(*printcfg);
-    if (!load_record("qvzprint.cfg", bytes, missing, unreadable)) {
-        if (unreadable) {
-            console_message("ERROR!! could not read printer configuration file");
-            exit_program(256 - 3);
-        }
-        if (create_printer_cfg_file(printcfg, "qvzprint.cfg") != 1) {
-            console_message("\nCannot open/create printer configuration file\n");
-            exit_program(256 - 1);
-        }
-        return;
-    }
-    decode_printer(bytes.data(), bytes.size(), *printcfg);
+    static const RecordFile<printer_config> file{
+        "qvzprint.cfg", "\nMALLOC ERROR for printcfg  core left = %ld\n",
+        "ERROR!! could not read printer configuration file", "\nCannot open/create printer configuration file\n",
+        set_printer_defaults, decode_printer, create_printer_cfg_file};
+    printcfg = load_record(file);
 }

@@ -59,21 +59,12 @@ void set_item(char letter, char key, const char* label, int flag) {
     std::snprintf(work->rows[OPTION_MENU][i], row_bytes, "%c. %s %s", key, label, state_word(flag));
 }
 
-// One sub-menu: the chosen item's first character, or 0 after Esc; the chosen row's text
-// in chosen (padded as the menu returns it).
+// One sub-menu, over the screen saved in screen_buffer: the chosen item's first character,
+// or 0 after Esc; the chosen row's text in chosen (padded as the menu returns it).
 char sub_menu(Para text, Para items, const char* help, std::int16_t& cursor, char* chosen) {
-    char help_block[2][100] = {};
-    std::snprintf(help_block[0], 100, "mlox_scr.ind");
-    std::snprintf(help_block[1], 100, "%s", help);
-    char result[3][50] = {};
-    int n = work->count[items];
-    if (n == 0) return 0;
-    text_row responses[17];
-    std::memcpy(responses, work->rows[items], sizeof(text_row) * static_cast<std::size_t>(n));
     save_screen(1, 1, 80, 25, screen_buffer);
-    select_menu(&cursor, 15, 7, work->rows[text], work->count[text], responses, n, help_block, -1, result, "single");
-    if (chosen) std::snprintf(chosen, 50, "%s", result[0]);
-    return result[0][0];
+    return select_menu_choice(&cursor, 15, 7, work->rows[text], work->count[text], work->rows[items],
+                              work->count[items], "mlox_scr.ind", help, chosen);
 }
 
 // The item text after its three-character prefix (letter, point, blank), trailing blanks removed.
@@ -169,20 +160,13 @@ void options_menu() {
         if (i < work->count[OPTION_MENU]) work->rows[OPTION_MENU][i][0] = static_cast<char>(254);
     }
     std::int16_t cursor = 0, string_cursor = 0, font_cursor = 0;
-    char help_block[2][100] = {};
-    std::snprintf(help_block[0], 100, "mlox_scr.ind");
-    std::snprintf(help_block[1], 100, "OPTION_HELP");
-
     for (bool open = true; open;) {
         format_options_status(work, o);
-        char result[3][50] = {};
-        int n = work->count[OPTION_MENU];
-        if (n == 0) break;
-        text_row responses[17];
-        std::memcpy(responses, work->rows[OPTION_MENU], sizeof(text_row) * static_cast<std::size_t>(n));
-        select_menu(&cursor, 6, 5, work->status, 17, responses, n, help_block, -1, result, "single");
+        if (work->count[OPTION_MENU] == 0) break;
+        char key = select_menu_choice(&cursor, 6, 5, work->status, 17, work->rows[OPTION_MENU],
+                                      work->count[OPTION_MENU], "mlox_scr.ind", "OPTION_HELP");
         char chosen[50] = {};
-        switch (result[0][0]) {
+        switch (key) {
             case 'A':
                 switch (sub_menu(CL_TEXT, CL_MENU, "CL_HELP", string_cursor, nullptr)) {
                     case 'A': std::snprintf(o->control_limit_type, 21, "TABLE"); break;

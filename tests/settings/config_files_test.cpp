@@ -11,38 +11,20 @@
 #include "platform/record.h"
 #include "settings/config_files.h"
 #include "shell/status.h"
+#include "support/user_dir.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-// Runs each test in a fresh directory of its own.
-class InTempDir : public ::testing::Test {
+class InTempDir : public UserDirTest {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qvz-settings-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-        use_headless_console();
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-        delete optcfg;
-        optcfg = nullptr;
-        delete printcfg;
-        printcfg = nullptr;
-    }
     static std::vector<std::uint8_t> bytes_of(const char* name) {
         std::vector<std::uint8_t> b;
         EXPECT_EQ(read_file(name, b), ReadError::none);
         return b;
     }
-    fs::path old_, dir_;
 };
 
 using OptionsFile = InTempDir;

@@ -18,6 +18,7 @@
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/status.h"
+#include "support/user_dir.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -26,38 +27,20 @@ namespace {
 
 // A fresh user directory, the system's paragraph files indexed into a private index
 // directory, the records loaded as at start-up.
-class Dialogs : public ::testing::Test {
+class Dialogs : public UserDirTest {
 protected:
+    Dialogs() : UserDirTest(true) {}
     void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qvz-dialogs-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "index");
-        fs::current_path(dir_);
-        set_system_dirs({std::string(QVZ_SOURCE_DIR) + "/data", (dir_ / "index").string()});
-        con_ = &use_headless_console(true);
+        UserDirTest::SetUp();
         system_up();
         if (!screen_buffer) screen_buffer = new std::uint8_t[4001];
         for (const auto& f : paragraph_files) ASSERT_GE(index_paragraphs(f.paragraph_file, f.index_file), 0);
-        current_status = status_record{};
         current_status.search_not_applicable = 1;
         std::strcpy(current_status.chart_file, "mlox.cht");
         init_select_chart_type();
         load_options_cfg();
         init_options_screen();
     }
-    void TearDown() override {
-        set_system_dirs({});
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-        delete optcfg;
-        optcfg = nullptr;
-        delete printcfg;
-        printcfg = nullptr;
-    }
-    HeadlessConsole* con_ = nullptr;
-    fs::path old_, dir_;
 };
 
 struct GuidedCase {

@@ -14,37 +14,16 @@
 #include "settings/printer_record.h"
 #include "shell/startup.h"
 #include "shell/status.h"
+#include "support/user_dir.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-class StartUp : public ::testing::Test {
+class StartUp : public UserDirTest {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qvz-startup-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "index");
-        fs::current_path(dir_);
-        set_system_dirs({std::string(QVZ_SOURCE_DIR) + "/data", (dir_ / "index").string()});
-        con_ = &use_headless_console(true);
-        current_status = status_record{};
-    }
-    void TearDown() override {
-        set_system_dirs({});
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-        delete optcfg;
-        optcfg = nullptr;
-        delete printcfg;
-        printcfg = nullptr;
-        notice_rows = 0;
-    }
-    HeadlessConsole* con_ = nullptr;
-    fs::path old_, dir_;
+    StartUp() : UserDirTest(true) {}
 };
 
 TEST_F(StartUp, EmptiesThePatternFileCreatesTheSettingsAndResetsTheStatus) {
