@@ -31,6 +31,7 @@ struct State {
     std::uint8_t user_bits[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     TextSettingsType text{};
     ArcCoordsType arc{};
+    PageSink end_page;
 };
 
 State g;
@@ -518,7 +519,7 @@ std::uint32_t palette_rgb(int colour) {
 
 DeviceSpec screen_device() { return DeviceSpec{}; }
 
-void open_device(const DeviceSpec& spec) {
+void open_device(const DeviceSpec& spec, PageSink end_page) {
     if (spec.width < 1 || spec.height < 1 || spec.width > 20000 || spec.height > 20000) {
         result = grInvalidMode;
         return;
@@ -529,6 +530,7 @@ void open_device(const DeviceSpec& spec) {
     g.device = spec;
     g.page = Framebuffer(spec.width, spec.height, 0);
     g.view = ViewportType{0, 0, spec.width - 1, spec.height - 1, 1};
+    g.end_page = std::move(end_page);
     set_clip();
     result = grOk;
     gfx::show_open();
@@ -628,6 +630,7 @@ void getviewsettings(ViewportType* viewport) {
 
 void cleardevice() {
     REQUIRE_OPEN();
+    if (g.device.kind == DeviceKind::printer && g.end_page) g.end_page(g.page);
     std::fill(g.page.pixels.begin(), g.page.pixels.end(), static_cast<std::uint8_t>(g.bkcolour));
     g.cx = g.cy = 0;
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +82,10 @@ DeviceSpec screen_device();
 // A null driver or mode sets grError. graphresult tells the outcome.
 void initgraph(int* driver, int* mode, const char* path);
 // Opens a device of the given size and resolution (the printer device uses this); same
-// initial state as initgraph.
-void open_device(const DeviceSpec& spec);
+// initial state as initgraph. A printer device ends each page in cleardevice: the page is
+// handed to end_page (which encodes and sends it), then cleared for the next one.
+using PageSink = std::function<void(const Framebuffer& page)>;
+void open_device(const DeviceSpec& spec, PageSink end_page = {});
 // Leaves graphics: the page is forgotten, a shown page or window goes away, and the text
 // screen is back blank (every cell a blank in light grey on black, cursor at 1,1), as after
 // a DOS mode switch; callers redraw it. Harmless when graphics are not open.
@@ -122,8 +125,8 @@ struct ViewportType {
 void setviewport(int left, int top, int right, int bottom, int clip);
 void getviewsettings(ViewportType* viewport);
 
-// Fills the whole device with the background colour, resets the viewport to the whole
-// device and the current position to (0, 0).
+// Fills the whole device with the background colour (after handing a printer page to its
+// sink); the viewport stays, the current position moves to (0, 0).
 void cleardevice();
 // Fills the current viewport with the background colour; current position to (0, 0).
 void clearviewport();
@@ -238,8 +241,8 @@ inline constexpr int BOTTOM_TEXT = 0, TOP_TEXT = 2;                  // vertical
 // reading upwards), size 0..10. Size 0 is 1 for font 0 and a stroked font's default size
 // (4). A font number or direction out of range sets grInvalidFontNum / grError and leaves
 // the style as it was; a size out of range is clamped to 1..10. A stroked font whose data
-// cannot be read falls back to font 0 with one message on the console (once per font) and
-// sets grFontNotFound.
+// cannot be read falls back to font 0, with one message on the diagnostics stream (once
+// per font); graphresult stays grOk, so a chart still draws.
 //
 // Metrics (all exact, integers):
 //   font 0, size s: every character is 8s wide and 8s high.

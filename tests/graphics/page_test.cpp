@@ -215,6 +215,23 @@ TEST(TestPage, ScreenDevice) {
     closegraph();
 }
 
+TEST(PrinterDevice, CleardeviceHandsEachPageToItsSink) {
+    use_headless_console();
+    std::vector<Framebuffer> sent;
+    open_device(DeviceSpec{DeviceKind::printer, 300, 200, 150, 150},
+                [&](const Framebuffer& page) { sent.push_back(page); });
+    EXPECT_EQ(getmaxx(), 299);
+    EXPECT_EQ(getmaxy(), 199);
+    setcolor(WHITE);
+    line(0, 0, 299, 199);
+    cleardevice();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].at(299, 199), WHITE);
+    EXPECT_EQ(current_page().at(299, 199), BLACK) << "the next page starts empty";
+    closegraph();
+    EXPECT_EQ(sent.size(), 1u) << "closing does not send a page";
+}
+
 TEST(TestPage, PrinterSizedDevice) {
     // A printer page: 8 x 10.5 inches at 100 dots per inch.
     use_headless_console();
