@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +84,8 @@ public:
 class WindowViewer : public Viewer {
 public:
     bool start() override {
+        // The terminal's own handlers must keep INT and TERM (they restore the terminal).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         return true;
     }
@@ -92,8 +96,10 @@ public:
             destroy();
             w_ = page.width;
             h_ = page.height;
+            // QVZ_WINDOW_SCALE=2..4 opens the window larger; the page is scaled to it.
+            const int scale = std::clamp(std::atoi(env("QVZ_WINDOW_SCALE").c_str()), 1, 4);
             window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       w_, h_, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                       w_ * scale, h_ * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
             if (!window_) return;
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             if (!renderer_) return;
@@ -169,6 +175,11 @@ private:
             case SDL_KEYDOWN: {
                 const SDL_Keycode k = e.key.keysym.sym;
                 const bool ctrl = e.key.keysym.mod & KMOD_CTRL;
+                if (ctrl && k == SDLK_c) {
+                    // Ctrl-C in the window does what it does in the terminal.
+                    if (break_mode() == BreakMode::exit_program) exit_program(130);
+                    return break_mode() == BreakMode::as_key ? 3 : -1;
+                }
                 if (ctrl && k >= SDLK_a && k <= SDLK_z) return k - SDLK_a + 1;
                 switch (k) {
                     case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
@@ -309,6 +320,7 @@ struct Session {
 };
 Session session;
 int capture_count = 0;
+int wait_limit_ms = 0;
 bool capture_failure_reported = false;
 
 bool display_available() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
@@ -365,6 +377,8 @@ void capture(const Framebuffer& page, std::string_view name) {
 }  // namespace
 
 void page_touched() { session.dirty = true; }
+
+void set_wait_limit_ms(int ms) { wait_limit_ms = ms; }
 
 void reset_capture_numbering() {
     capture_count = 0;
@@ -464,9 +478,13 @@ int wait_key_or_click() {
     }
     if (gfx::session.dirty) show_page(gfx::session.last_name);
     if (!gfx::session.chosen) gfx::choose_viewer();
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const int c = gfx::session.viewer->poll();
         if (c >= 0) return c;
+        if (gfx::wait_limit_ms > 0 &&
+            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(gfx::wait_limit_ms))
+            return -1;
     }
 }
 

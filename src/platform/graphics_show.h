@@ -21,6 +21,11 @@ std::vector<std::uint8_t> text_picture(const Framebuffer& page);
 // The capture file name for a chart name and number: "0001-XBAR_R.png".
 std::string capture_name(int number, std::string_view chart_name);
 
+// Makes wait_key_or_click give up after ms milliseconds and answer -1 (0: wait forever, the
+// default). Tests that drive a window from outside use it so that a lost event cannot hang
+// them.
+void set_wait_limit_ms(int ms);
+
 // Starts the capture numbering again from 0001 (tests only).
 void reset_capture_numbering();
 

@@ -164,38 +164,45 @@ TEST(Window, ShowsTheCapturedPageAndAnswersAKeyAndAClick) {
     draw_test_page();
     ASSERT_EQ(page_view(), PageView::window);
     const std::string shot = (dir / "shot.xwd").string();
-    // Find the window, let it draw, take its picture, then press 'q' in it.
-    Background keys("export DISPLAY=" + x.name() +
-                    "; w=$(timeout 20 xdotool search --sync --name 'QVZ - WINTEST' | head -n 1)"
-                    " && sleep 0.7 && xwd -silent -id $w > " + shot +
-                    " && xdotool mousemove --window $w 30 30 && sleep 0.2 && xdotool key q");
+    // Find the window, let it draw, take its picture, then press 'q' in it. The key is sent
+    // even when the picture fails, and the wait gives up after a while, so nothing hangs.
+    gfx::set_wait_limit_ms(30000);
+    const std::string find = "export DISPLAY=" + x.name() +
+                             "; for i in $(seq 100); do w=$(xdotool search --onlyvisible --name "
+                             "'QVZ - WINTEST' 2>/dev/null | tail -n 1); [ -n \"$w\" ] && break; "
+                             "sleep 0.1; done; ";
+    Background keys(find + "sleep 0.7; ok=0; for i in 1 2 3 4 5; do xwd -silent -id $w > " + shot +
+                    " 2>/dev/null && ok=1 && break; sleep 0.3; done; xdotool mousemove --window $w 30 30;"
+                    " sleep 0.2; xdotool key q; [ $ok = 1 ]");
     show_page("WINTEST");
     const int key = wait_key_or_click();
-    EXPECT_EQ(keys.wait(), 0);
+    EXPECT_EQ(keys.wait(), 0) << "finding or taking a picture of the window failed";
     EXPECT_EQ(key, 'q');
 
     int w = 0, h = 0;
     std::vector<std::uint32_t> rgb;
-    ASSERT_TRUE(read_xwd(shot, w, h, rgb)) << "no window picture";
+    EXPECT_TRUE(read_xwd(shot, w, h, rgb)) << "no window picture";
     Framebuffer captured;
     ASSERT_TRUE(read_png((dir / "0001-WINTEST.png").string(), captured));
-    ASSERT_EQ(w, captured.width);
-    ASSERT_EQ(h, captured.height);
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < rgb.size(); ++i) differ += rgb[i] != palette_rgb(captured.pixels[i]);
-    EXPECT_EQ(differ, 0u) << "the window shows the captured page pixel for pixel";
+    if (!rgb.empty()) {
+        ASSERT_EQ(w, captured.width);
+        ASSERT_EQ(h, captured.height);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < rgb.size(); ++i) differ += rgb[i] != palette_rgb(captured.pixels[i]);
+        EXPECT_EQ(differ, 0u) << "the window shows the captured page pixel for pixel";
+    }
 
-    // A right click in the window.
-    Background click("export DISPLAY=" + x.name() +
-                     "; w=$(xdotool search --name 'QVZ - WINTEST' | head -n 1)"
-                     " && xdotool mousemove --window $w 100 100 && sleep 0.2 && xdotool click 3");
-    EXPECT_EQ(wait_key_or_click(), 2);
-    EXPECT_EQ(click.wait(), 0);
-    Background left("export DISPLAY=" + x.name() +
-                    "; w=$(xdotool search --name 'QVZ - WINTEST' | head -n 1)"
-                    " && xdotool mousemove --window $w 120 100 && sleep 0.2 && xdotool click 1");
-    EXPECT_EQ(wait_key_or_click(), 1);
-    EXPECT_EQ(left.wait(), 0);
+    // A right click, then a left click in the window.
+    struct Click {
+        int button, answer;
+    } clicks[] = {{3, 2}, {1, 1}};
+    for (const Click& c : clicks) {
+        Background click(find + "xdotool mousemove --window $w 100 100 && sleep 0.2 && xdotool click " +
+                         std::to_string(c.button));
+        EXPECT_EQ(wait_key_or_click(), c.answer) << "button " << c.button;
+        EXPECT_EQ(click.wait(), 0);
+    }
+    gfx::set_wait_limit_ms(0);
 
     closegraph();
     unsetenv("QVZ_GRAPHICS");
