@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 #include "consult/highlight_check.h"
@@ -24,6 +26,35 @@ std::string program() {
 
 std::string sample(const char* name) { return std::string(QVZ_SOURCE_DIR) + "/data/samples/" + name; }
 
+// 25 subgroups of five diameters from a steady lathe: the long search finds nothing in them.
+const char* const steady_rows[25] = {
+    "25.001 25.001 25.002 24.999 25.001", "25.002 25.000 25.003 25.002 25.008", "25.001 24.998 24.999 25.000 25.004",
+    "24.999 25.002 25.007 24.990 24.996", "25.001 25.002 25.001 24.998 25.003", "25.001 24.998 25.010 25.001 24.998",
+    "25.000 24.999 25.000 24.989 24.998", "25.004 24.995 25.000 25.004 25.003", "25.006 24.993 24.999 24.999 25.002",
+    "25.004 24.989 25.004 24.994 25.003", "24.994 25.001 25.005 24.999 25.001", "25.003 25.001 25.000 25.006 25.004",
+    "24.999 25.011 24.995 25.004 24.999", "25.001 25.003 25.001 25.003 24.994", "24.994 25.002 24.996 24.996 24.994",
+    "25.005 25.003 25.006 24.996 25.000", "24.995 25.003 25.006 24.996 25.006", "25.004 24.999 24.992 25.006 25.000",
+    "24.998 25.002 25.002 25.006 24.996", "25.005 25.006 25.006 24.999 24.997", "25.004 25.000 25.000 25.006 24.999",
+    "24.991 24.998 24.993 25.003 25.001", "24.998 25.000 25.003 25.000 25.005", "25.000 25.004 25.006 25.006 24.997",
+    "25.004 24.992 24.996 24.992 25.004",
+};
+
+// The steady data with every value from subgroup `from` on raised by `step`.
+std::string shaft_data(const char* title, int from = 26, double step = 0.0) {
+    std::string s = std::string(title) + "\nLathe 3\nDiameter (mm)\nSubgroup\n5\n";
+    for (int i = 0; i < 25; ++i) {
+        std::istringstream in(steady_rows[i]);
+        double v;
+        while (in >> v) {
+            char b[16];
+            std::snprintf(b, sizeof b, "%.3f ", i + 1 >= from ? v + step : v);
+            s += b;
+        }
+        s += "\n";
+    }
+    return s;
+}
+
 class ConsultE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,15 +62,25 @@ protected:
         ASSERT_EQ(access(program().c_str(), X_OK), 0) << "build qvz first: " << program();
     }
 
-    // qvz in a fresh directory holding the sample shaft data and, when given, a pattern file
-    // "mine.pat" with these lines (printf format, "\n" between lines).
-    static TmuxSession start(const std::string& args, const std::string& patterns = "") {
+    // qvz in a fresh directory holding the sample shaft data and the given files.
+    static TmuxSession start(const std::string& args,
+                             const std::vector<std::pair<std::string, std::string>>& files = {}) {
         TmuxSession::Options o;
         o.env = {{"QVZ_GRAPHICS", "png"}, {"QVZ_CAPTURE_DIR", "cap"}};
         std::string cmd = "mkdir -p cap && cp " + shell_quote(sample("shaft.dat")) + " . && ";
-        if (!patterns.empty()) cmd += "printf " + shell_quote(patterns) + " > mine.pat && ";
+        for (const auto& [name, text] : files)
+            cmd += "printf '%s' " + shell_quote(text) + " > " + shell_quote(name) + " && ";
         cmd += "exec " + shell_quote(program()) + " " + args;
         return TmuxSession({"sh", "-c", cmd}, o);
+    }
+
+    // Main menu item D, then item 1 (short) or 2 (long) of the search submenu.
+    static void search(TmuxSession& s, bool long_search) {
+        s.send_text("D");
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text("Long Pattern Search")) << s.screen().text();
+        if (long_search) s.send_keys({"Down"});
+        s.send_keys({"Enter"});
     }
 
     static std::vector<fs::path> pages(const TmuxSession& s) {
@@ -63,7 +104,7 @@ protected:
 
 TEST_F(ConsultE2E, SummaryOnePatternViewedOneLessonAndTheWrapUp) {
     TmuxSession s = start("shaft.dat XBAR_R mine.pat",
-                          "R    3    5 run 1.000\\nX   10   12 shift_up 1.000\\nX   20   25 dec_trend 1.000\\n");
+                          {{"mine.pat", "R    3    5 run 1.000\nX   10   12 shift_up 1.000\nX   20   25 dec_trend 1.000\n"}});
     // The pattern file named on the command line is summarised at once.
     ASSERT_TRUE(s.wait_for_text("The following 3 chart patterns have been identified")) << s.screen().text();
     Screen summary = s.screen();
@@ -127,6 +168,69 @@ TEST_F(ConsultE2E, APatternFileNamedButMissingIsReportedAndTheProgramGoesOn) {
     s.send_keys({"Space"});
     ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
     EXPECT_TRUE(s.screen().contains("Pattern Search      <Not Completed>")) << s.screen().text();
+    leave(s);
+}
+
+TEST_F(ConsultE2E, ALongSearchOfAPlantedShiftIsSummarisedAndViewed) {
+    // The level steps up by 0.005 mm from subgroup 13 on.
+    TmuxSession s = start("planted.dat XBAR_R", {{"planted.dat", shaft_data("Lathe 3 after a reset", 13, 0.005)}});
+    ASSERT_TRUE(s.wait_for_text("Valid Chart?                  Yes")) << s.screen().text();
+    search(s, true);
+    ASSERT_TRUE(s.wait_for_text("chart patterns have been identified", 30s)) << s.screen().text();
+    const std::string written = read_file_text(s.work_dir() + "/mlox.pat");
+    EXPECT_NE(written.find("X    1   12 run"), std::string::npos) << written;
+    EXPECT_NE(written.find("X    1   25 shift_up"), std::string::npos) << written;
+    const Screen summary = s.screen();
+    EXPECT_TRUE(summary.contains("X_Chart               run      1 to 12")) << summary.text();
+    EXPECT_TRUE(summary.contains("X_Chart          shift_up      1 to 25")) << summary.text();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("Pattern Search    Complete (Long)")) << s.screen().text();
+
+    // The run viewed on the chart: its item follows item 1 in file order.
+    const auto run_at = written.find("X    1   12 run");
+    ASSERT_NE(run_at, std::string::npos);
+    const auto lines_before = std::count(written.begin(), written.begin() + static_cast<long>(run_at), '\n');
+    s.send_text("E");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("View Patterns Menu")) << s.screen().text();
+    ASSERT_TRUE(s.wait_for_text("run  1 to 12 in  X Chart")) << s.screen().text();
+    std::vector<std::string> downs(static_cast<std::size_t>(lines_before + 1), "Down");
+    s.send_keys(downs);
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_until([&](const Screen&) { return pages(s).size() == 1; })) << s.screen().text();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_for_text("View Patterns Menu")) << s.screen().text();
+    platform::Framebuffer page;
+    ASSERT_TRUE(platform::read_png(pages(s)[0].string(), page));
+    const ChartRecord r = consult_test::read_chart(s.work_dir() + "/mlox.cht");
+    EXPECT_EQ(consult_test::yellow_points(page, r, 'X'), consult_test::marked_range(25, 1, 12));
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
+    leave(s);
+}
+
+TEST_F(ConsultE2E, AfterALongSearchThatFoundNothingConsultationExplainsIt) {
+    TmuxSession s = start("steady.dat XBAR_R", {{"steady.dat", shaft_data("Steady lathe")}});
+    ASSERT_TRUE(s.wait_for_text("Valid Chart?                  Yes")) << s.screen().text();
+    search(s, true);
+    ASSERT_TRUE(s.wait_for_text("NO OUT-OF-CONTROL PATTERNS FOUND", 30s)) << s.screen().text();
+    EXPECT_EQ(read_file_text(s.work_dir() + "/mlox.pat"), "");
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("# Patterns                      0")) << s.screen().text();
+    // E says there is nothing to view; F explains what an empty long search means.
+    s.send_text("E");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("NO OUT-OF-CONTROL PATTERNS FOUND")) << s.screen().text();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_until([](const Screen& sc) { return !sc.contains("NO OUT-OF-CONTROL PATTERNS FOUND"); }));
+    s.send_text("F");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("NO OUT-OF-CONTROL PATTERN  (LONG SEARCH)")) << s.screen().text();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_until([](const Screen& sc) { return !sc.contains("(LONG SEARCH)"); }));
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
     leave(s);
 }
 
