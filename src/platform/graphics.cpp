@@ -380,13 +380,11 @@ inline int floordiv(long long a, long long b) {
     return static_cast<int>(q);
 }
 
-// Design-unit advance of a character in a stroked font; a character the design lacks (every
-// code beyond ASCII) is drawn from the 8 x 8 font in a square of the box height.
-inline bool stroke_has(std::uint8_t c) { return c >= 32 && c <= 126; }
+// Design-unit advance of a character in a stroked font; a character the design lacks (the
+// codes beyond ASCII but sigma) is drawn from the 8 x 8 font in a square of the box height.
 inline int stroke_advance(const gfx::StrokeFont& f, std::uint8_t c) {
-    if (!stroke_has(c)) return f.height();
-    const auto& gl = f.glyphs[c - 32];
-    return gl.right - gl.left;
+    const gfx::StrokeGlyph* gl = f.glyph(c);
+    return gl ? gl->right - gl->left : f.height();
 }
 
 int text_width_of(const TextMetrics& m, std::string_view text) {
@@ -475,14 +473,14 @@ void draw_text(int x, int y, std::string_view text) {
     long long units = 0;
     for (unsigned char ch : text) {
         const int u = floordiv(units * h, hd);
-        if (!stroke_has(ch)) {
+        if (!sf.glyph(ch)) {
             draw_bitmap_glyph(f, ch, u, h, c);
         } else {
-            const auto& gl = sf.glyphs[ch - 32];
+            const auto& gl = *sf.glyph(ch);
             for (const auto& stroke : gl.strokes) {
                 int px = 0, py = 0;
                 for (std::size_t i = 0; i < stroke.size(); ++i) {
-                    const int du = floordiv((units + stroke[i].first - gl.left) * h, hd);
+                    const int du = std::min(f.width - 1, floordiv((units + stroke[i].first - gl.left) * h, hd));
                     // The lowest descender would land just under the box: keep it inside.
                     const int dv = std::min(
                         h - 1, floordiv(static_cast<long long>(stroke[i].second - sf.top) * h, hd));

@@ -207,6 +207,24 @@ bool parse_jhf(const std::string& text, StrokeFont& font) {
             for (auto [x, y] : s) v = want_min ? std::min(v, y) : std::max(v, y);
         return v;
     };
+    // Sigma, which the charts write in their labels, is the design's 'o' with a stroke from
+    // the top of the bowl out to the right.
+    {
+        StrokeGlyph sg = font.glyphs['o' - 32];
+        int lo = 1000, hi = -1000, top = 1000;
+        for (const auto& st : sg.strokes)
+            for (auto [x, y] : st) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+                top = std::min(top, y);
+            }
+        if (lo <= hi) {
+            const int extra = (hi - lo) / 2;
+            sg.strokes.push_back({{(lo + hi) / 2, top}, {hi + extra, top}});
+            sg.right += extra;
+        }
+        font.sigma = std::move(sg);
+    }
     font.top = extent('H', true);
     font.baseline = extent('H', false);
     font.bottom = font.baseline;

@@ -26,6 +26,13 @@ struct StrokeGlyph {
 
 struct StrokeFont {
     std::array<StrokeGlyph, 95> glyphs;  // ASCII 32..126
+    StrokeGlyph sigma;                   // CP437 229, made from the design's 'o'
+    // The glyph of a CP437 code, or null when the design has none.
+    const StrokeGlyph* glyph(std::uint8_t code) const {
+        if (code >= 32 && code <= 126) return &glyphs[code - 32];
+        if (code == 229) return &sigma;
+        return nullptr;
+    }
     int top = 0;       // design y of the top of the text box (capital top)
     int baseline = 0;  // design y of the baseline
     int bottom = 0;    // design y of the bottom of the text box (descender bottom)
