@@ -274,6 +274,26 @@ TEST_F(Consult, ALessonIsTheParagraphOfChartAndPatternNameAndEscSkipsTheWrapUp) 
     EXPECT_STREQ(banner_text, "QVZ Version 1.1    :    MAIN MENU");
 }
 
+TEST_F(Consult, HelpAndAMissingLessonReturnToTheMenu) {
+    con_->key(' ');
+    ASSERT_EQ(summary({{"X", 1, 3, "mystery"}}), 1);
+    current_status.pattern_count = 1;
+    current_status.search_state = 4;
+    // F1 shows the menu's help; the pattern without a lesson opens nothing; Esc leaves.
+    con_->ext(59).key(esc).ext(80).key(enter).key(esc);
+    consult_patterns("XBAR_R", "mlox.cht", 1, tables_);
+    EXPECT_TRUE(con_->script_empty());
+    EXPECT_TRUE(con_->shown("CONSULTATION - HELP"));
+    EXPECT_TRUE(con_->shown(" 2         mystery  1 to  3 in  X Chart"));
+    EXPECT_FALSE(con_->shown("CONSULTATION COMPLETE"));
+
+    con_->screens.clear();
+    con_->ext(59).key(esc).key(esc);
+    view_patterns_menu("XBAR_R", "mlox.cht", 1, tables_);
+    EXPECT_TRUE(con_->script_empty());
+    EXPECT_TRUE(con_->shown("VIEW PATTERNS - HELP"));
+}
+
 TEST_F(Consult, TheReturnItemLeadsThroughTheWrapUpScreensInOrder) {
     con_->key(' ');
     ASSERT_EQ(summary(runs(1)), 1);
