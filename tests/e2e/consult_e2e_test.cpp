@@ -234,4 +234,23 @@ TEST_F(ConsultE2E, AfterALongSearchThatFoundNothingConsultationExplainsIt) {
     leave(s);
 }
 
+TEST_F(ConsultE2E, ARetrievedPatternFileIsSummarisedAtOnce) {
+    TmuxSession s = start("shaft.dat XBAR_R", {{"kept.pat", "X    4    4 freak_point 1.000\n"}});
+    ASSERT_TRUE(s.wait_for_text("Valid Chart?                  Yes")) << s.screen().text();
+    s.send_text("D");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Retrieve Pattern File")) << s.screen().text();
+    s.send_keys({"Down", "Down", "Enter"});
+    ASSERT_TRUE(s.wait_for_text("Enter The Pattern Filename To Retrieve From")) << s.screen().text();
+    s.send_text("kept.pat");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("The following 1 chart patterns have been identified")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("X_Chart       freak_point      4 to  4")) << s.screen().text();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("Pattern Search           kept.pat")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("# Patterns                      1")) << s.screen().text();
+    leave(s);
+}
+
 }  // namespace
