@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 #include "charts/chart_file.h"
 #include "platform/console.h"
@@ -109,7 +108,6 @@ private:
     std::chrono::steady_clock::time_point last_poll_{};
 };
 
-std::string config_fallback;
 
 // Restores what the search changed for its duration.
 struct search_scope {
@@ -168,24 +166,7 @@ void search_interrupt_handler() {
     platform::getch();
 }
 
-const char* search_config_path(const char* config_file) {
-    if (platform::is_regular_file(config_file) || std::strchr(config_file, '/')) return config_file;
-    // The system's own copy: beside the program's data, then in the source tree it was built from.
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = '\0';
-        std::string dir(exe);
-        dir.erase(dir.rfind('/') + 1);
-        for (const char* sub : {"data/", "../data/", "../share/qvz/"}) {
-            config_fallback = dir + sub + config_file;
-            if (platform::is_regular_file(config_fallback)) return config_fallback.c_str();
-        }
-    }
-    config_fallback = std::string(QVZ_SOURCE_DIR) + "/data/" + config_file;
-    if (platform::is_regular_file(config_fallback)) return config_fallback.c_str();
-    return config_file;
-}
+std::string search_config_path(const char* config_file) { return platform::system_file(config_file); }
 
 std::int16_t search_patterns(const char* chart_type, const char* chart_file, const char* pattern_file,
                              const char* config_file) {
@@ -194,7 +175,7 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
                   current_status.short_search == 1 ? "Short" : "Long");
 
     char message[160];
-    if (read_search_cfg(search_config_path(config_file)) < 0) {
+    if (read_search_cfg(search_config_path(config_file).c_str()) < 0) {
         std::snprintf(message, sizeof message, "\nCould not open configuration file \"%s\"\n", config_file);
         console_exit(message, false);
     }

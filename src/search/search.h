@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Results of search_patterns.
 inline constexpr std::int16_t search_done = 1;
@@ -36,6 +37,6 @@ void show_abort_hint();
 // and waits for a key.
 void search_interrupt_handler();
 
-// The configuration file actually read for a name: the name itself when it exists, else,
-// for a bare file name, the copy delivered with the system's data.
-const char* search_config_path(const char* config_file);
+// The configuration file actually read for a name: the one in the current directory when
+// it exists there, else the one delivered in the system's data directory.
+std::string search_config_path(const char* config_file);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/exit.h"
+#include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/record.h"
 #include "search/pattern_file.h"
@@ -255,7 +256,10 @@ TEST_F(SearchDriver, MissingConfigurationFileEndsTheProgram) {
 
 TEST_F(SearchDriver, DeliveredConfigurationIsFoundFromAnyDirectory) {
     fs::remove("qvz.cfg");
+    const platform::SystemDirs saved = platform::system_dirs();
+    platform::set_system_dirs({std::string(QVZ_SOURCE_DIR) + "/data", "."});
     const std::string path = search_config_path("qvz.cfg");
+    platform::set_system_dirs(saved);
     EXPECT_NE(path, "qvz.cfg");
     EXPECT_GE(read_search_cfg(path.c_str()), 22);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -200,10 +201,13 @@ TEST(ScoreWindow, NodesTakeNormalizedInputsAndEarlierNodes) {
 }
 
 TEST(ScoreWindow, TrainedNetworksRankAClearTrendAboveNoise) {
+    // Pseudo-random noise in -1 .. 1, and a rise of 0.1 per point over it.
     std::vector<float> trend(40), noise(40);
+    std::uint32_t state = 7;
     for (int k = 0; k < 40; ++k) {
-        trend[k] = 0.2f * k + float(std::sin(k * 2.1)) * 0.5f;
-        noise[k] = float(std::sin(k * 12.9898) * 43758.5453 - std::floor(std::sin(k * 12.9898) * 43758.5453)) - 0.5f;
+        state = state * 1664525u + 1013904223u;
+        noise[k] = 2.0f * (float(state >> 8) / float(1u << 24) - 0.5f);
+        trend[k] = noise[k] + 0.1f * k;
     }
     window_score_record qt, qn;
     score_window(features(prepare(trend), 0, 40), qt);

@@ -5,7 +5,9 @@
 //     reported over at least half of the planted span, and the share where another of the
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
-//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE]
+//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--sweep]
+// --sweep instead shows, per type, the false patterns and the detection at a range of
+// thresholds, to choose the thresholds of the delivered configuration file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +83,46 @@ double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
 
 }  // namespace
 
+// Per type, the exhaustive stage's patterns per in-control chart and the detection share of
+// the planted rows, at one threshold for the types 1 to 5 (the types do not interact in a
+// list, so each type's column depends only on its own threshold).
+void sweep(std::uint64_t seed, int charts) {
+    const float levels[] = {0.6f, 0.7f, 0.8f, 0.85f, 0.9f, 0.95f, 0.98f, 0.99f, 1.0f};
+    std::printf("| Threshold | false inc | false dec | false up | false down | false cyclic | inc | dec | up | down | cyclic |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (float level : levels) {
+        for (int t = 1; t <= 5; ++t) pattern_threshold[t] = level;
+        random_source rng(seed);
+        pattern_list class_list, list;
+        int extra[6] = {};
+        for (int k = 0; k < charts; ++k) {
+            const planted_chart c = in_control_chart(rng);
+            search(c, class_list, true);
+            search(c, list);
+            for (int t = 1; t <= 5; ++t) extra[t] += list.count[t] - class_list.count[t];
+        }
+        std::printf("| %.3f |", level);
+        for (int t = 1; t <= 5; ++t) std::printf(" %.3f |", double(extra[t]) / charts);
+        const std::function<planted_chart(random_source&, int)> makers[] = {
+            [](random_source& r, int) { return trend_chart(r, r.uniform(0.1, 0.25)); },
+            [](random_source& r, int) { return trend_chart(r, -r.uniform(0.1, 0.25)); },
+            [](random_source& r, int) { return shift_chart(r, r.uniform(2.0, 3.0)); },
+            [](random_source& r, int) { return shift_chart(r, -r.uniform(2.0, 3.0)); },
+            [](random_source& r, int) { return cycle_chart(r, r.uniform(2.0, 3.0)); },
+        };
+        for (const auto& make : makers) {
+            const outcome o = run_planted(rng, charts, make);
+            std::printf(" %.1f%% |", pct(o.found, o.charts));
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+}
+
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
     int charts = 1000;
+    bool sweep_thresholds = false;
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
@@ -92,8 +131,10 @@ int main(int argc, char** argv) {
             charts = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--cfg") && i + 1 < argc)
             cfg = argv[++i];
+        else if (!std::strcmp(argv[i], "--sweep"))
+            sweep_thresholds = true;
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--sweep]\n", argv[0]);
             return 2;
         }
     }
@@ -101,6 +142,10 @@ int main(int argc, char** argv) {
     if (read_search_cfg(cfg.c_str()) < 0) {
         std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
         return 1;
+    }
+    if (sweep_thresholds) {
+        sweep(seed, charts);
+        return 0;
     }
     std::printf("Thresholds of %s:", cfg.c_str());
     for (int t = 1; t <= 5; ++t) std::printf(" %s %.3g", pattern_type_name[t], pattern_threshold[t]);

@@ -66,9 +66,13 @@ void add_clear_pattern(random_source& rng, std::vector<double>& v, int from, int
     switch (rng.integer(0, 2)) {
     case 0: add_ramp(v, from, len, sign * rng.uniform(2.5, 8.0)); break;
     case 1: add_step(v, from, len, len / 2, sign * rng.uniform(1.5, 4.0)); break;
-    default:
-        add_sine(v, from, len, rng.uniform(1.5, 4.0), std::max(2.0, len / rng.uniform(2.0, 3.0)),
-                 rng.uniform(0.0, 2.0 * pi));
+    default: {
+        // One draw per statement: the order of a call's arguments is not fixed.
+        const double amplitude = rng.uniform(1.5, 4.0);
+        const double period = std::max(2.0, len / rng.uniform(2.0, 3.0));
+        const double phase = rng.uniform(0.0, 2.0 * pi);
+        add_sine(v, from, len, amplitude, period, phase);
+    }
     }
 }
 
@@ -79,7 +83,7 @@ labelled_window make_training_window(random_source& rng) {
     std::fill(std::begin(w.label), std::end(w.label), -1.0f);
     const double pick = rng.uniform();
     // The mix of kinds: noise dominates, as it dominates the windows of a real chart.
-    static constexpr double share[] = {0.55, 0.05, 0.05, 0.05, 0.05, 0.05, 0.12, 0.08};
+    static constexpr double share[] = {0.52, 0.05, 0.05, 0.05, 0.05, 0.08, 0.12, 0.08};
     int kind = 0;
     for (double acc = share[0]; kind < 7 && pick >= acc; acc += share[++kind]) {
     }
@@ -99,11 +103,17 @@ labelled_window make_training_window(random_source& rng) {
     }
     std::vector<double> v = noise(rng, len);
 
+    // Magnitudes are set by how clearly the window shows its pattern against the noise: a
+    // t-like evidence of 4.5 to 13.5 for the patterns, below 1.5 for the near-misses. A short
+    // window needs a larger step, rise or swing than a long one.
+    const double root = std::sqrt(double(len));
+    auto evidence = [&] { return rng.uniform(4.5, 13.5); };
     switch (w.kind) {
     case window_kind::noise: break;
     case window_kind::inc_trend:
     case window_kind::dec_trend: {
-        const double rise = rng.uniform(2.5, 10.0);
+        // A rise R over L points: evidence about R * sqrt(L / 12).
+        const double rise = evidence() * std::sqrt(12.0) / root;
         const bool up = w.kind == window_kind::inc_trend;
         add_ramp(v, 0, len, up ? rise : -rise);
         w.label[up ? 0 : 1] = 1.0f;
@@ -111,28 +121,35 @@ labelled_window make_training_window(random_source& rng) {
     }
     case window_kind::shift_up:
     case window_kind::shift_down: {
+        // A step d between two halves: evidence d * sqrt(L) / 2.
         const bool up = w.kind == window_kind::shift_up;
         const int jitter = len / 10;
         const int at = len / 2 + rng.integer(-jitter, jitter);
-        add_step(v, 0, len, at, (up ? 1.0 : -1.0) * rng.uniform(1.5, 5.0));
+        add_step(v, 0, len, at, (up ? 1.0 : -1.0) * evidence() * 2.0 / root);
         w.label[up ? 2 : 3] = 1.0f;
         break;
     }
     case window_kind::cycle: {
-        const double period = rng.uniform(4.0, std::min(20.0, len / 2.0));
-        add_sine(v, 0, len, rng.uniform(1.5, 4.0), period, rng.uniform(0.0, 2.0 * pi));
+        // A sine of amplitude A: evidence A * sqrt(L / 2).
+        const double period = rng.uniform(std::min(6.0, len / 2.0), std::min(20.0, len / 2.0));
+        const double amplitude = evidence() * std::sqrt(2.0) / root;
+        const double phase = rng.uniform(0.0, 2.0 * pi);
+        add_sine(v, 0, len, amplitude, period, phase);
         w.label[4] = 1.0f;
         break;
     }
     case window_kind::near_miss: {
         const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
+        const double weak = rng.uniform(0.0, 1.5);
         switch (rng.integer(0, 4)) {
-        case 0: add_ramp(v, 0, len, sign * rng.uniform(0.0, 1.2)); break;
-        case 1: add_step(v, 0, len, len / 2, sign * rng.uniform(0.0, 0.8)); break;
-        case 2:
-            add_sine(v, 0, len, rng.uniform(0.0, 0.5), rng.uniform(4.0, std::max(4.0, len / 2.0)),
-                     rng.uniform(0.0, 2.0 * pi));
+        case 0: add_ramp(v, 0, len, sign * weak * std::sqrt(12.0) / root); break;
+        case 1: add_step(v, 0, len, len / 2, sign * weak * 2.0 / root); break;
+        case 2: {
+            const double period = rng.uniform(4.0, std::max(4.0, len / 2.0));
+            const double phase = rng.uniform(0.0, 2.0 * pi);
+            add_sine(v, 0, len, weak * std::sqrt(2.0) / root, period, phase);
             break;
+        }
         case 3: {
             // A clear step far from the middle: the window centred on it is the shift.
             const int at = rng.uniform() < 0.5 ? int(len * rng.uniform(0.1, 0.28))

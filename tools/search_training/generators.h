@@ -25,12 +25,15 @@ private:
 // cyclic).
 enum class window_kind {
     noise,        // independent standard normal points
-    inc_trend,    // a rise of 2.5 to 10 sigma over the window
+    // The patterns' sizes in sigma are chosen so that the evidence against noise (the rise
+    // times sqrt(L / 12), the step times sqrt(L) / 2, the amplitude times sqrt(L / 2)) is
+    // 4.5 to 13.5: short windows need larger sizes than long ones.
+    inc_trend,    // a straight rise over the window
     dec_trend,
-    shift_up,     // a step of 1.5 to 5 sigma near the middle of the window
+    shift_up,     // a step near the middle of the window
     shift_down,
-    cycle,        // a sine of amplitude 1.5 to 4 sigma, period 4 to 20, at least two periods
-    near_miss,    // the same shapes too weak to see, steps far off the middle, a lone freak
+    cycle,        // a sine of period 6 to 20 (4 in the shortest windows), at least two periods
+    near_miss,    // the same shapes with evidence below 1.5, steps far off the middle, a lone freak
     partial,      // a clear pattern over at most 40 percent of the window, noise elsewhere
 };
 

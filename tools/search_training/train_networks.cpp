@@ -1,5 +1,5 @@
 // Trains the five scoring networks and writes their coefficients as a source file.
-//   qvz_train_networks [--seed N] [--windows N] [--output FILE]
+//   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5] [--output FILE]
 // Without --output the source goes to standard output.
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +17,17 @@ int main(int argc, char** argv) {
             config.seed = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--windows") && i + 1 < argc)
             config.windows = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--negative-weights") && i + 1 < argc) {
+            char* p = argv[++i];
+            for (double& w : config.negative_weight) {
+                w = std::strtod(p, &p);
+                if (*p == ',') ++p;
+            }
+        }
         else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
             output = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--output FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--output FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -28,7 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--windows must be at least 100\n");
         return 2;
     }
-    const std::string source = coefficients_source(train_networks(make_training_set(config)), config);
+    const std::string source = coefficients_source(train_networks(make_training_set(config), config), config);
     if (!output) {
         std::fwrite(source.data(), 1, source.size(), stdout);
         return 0;

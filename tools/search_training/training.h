@@ -12,19 +12,23 @@
 
 struct training_config {
     std::uint64_t seed = 19920901;
-    int windows = 60000;
+    int windows = 100000;
+    // Least-squares weight of the windows without a pattern (noise, near-misses, parts), per
+    // network; the windows with one weigh 1.
+    double negative_weight[window_score_count] = {8.0, 8.0, 8.0, 8.0, 4.0};
 };
 
 struct training_sample {
     window_feature_record f;
     float label[window_score_count];
+    bool pattern;  // a window of one of the five patterns
 };
 
 std::vector<training_sample> make_training_set(const training_config& config);
 
 using network_set = std::array<network_coefficients, window_score_count>;
 
-network_set train_networks(const std::vector<training_sample>& data);
+network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
 
 // The generated source file holding the coefficients.
 std::string coefficients_source(const network_set& nets, const training_config& config);
