@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,6 +35,7 @@ const std::set<std::string> viewer_files = {"mlox_lsn", "mlox_inf", "mlox_man", 
                                             "qvz_pn",   "qvz_p",    "qvz_c",    "qvz_u"};
 
 constexpr int lesson_rows = 25;
+constexpr int box_rows = 25;  // a paragraph box retrieves into 25 rows
 constexpr int any_rows = -1;
 
 // Every paragraph the program retrieves by name, with the rows it holds for it.
@@ -48,8 +51,8 @@ const Wanted wanted[] = {
     {"mlox_scr.ind", "FIND_PAT_MENU", 6},
     {"mlox_scr.ind", "FIND_PAT_TEXT", 2},
     {"mlox_scr.ind", "FIND_PAT_HELP", any_rows},
-    {"mlox_scr.ind", "view_in_control_chart", any_rows},
-    {"mlox_scr.ind", "Next Version", any_rows},
+    {"mlox_scr.ind", "view_in_control_chart", box_rows},
+    {"mlox_scr.ind", "Next Version", box_rows},
     // file-name entry and the file list
     {"mlox_scr.ind", "get_fname help", 10},
     {"mlox_scr.ind", "get_fname help1", any_rows},
@@ -80,11 +83,11 @@ const Wanted wanted[] = {
     {"mlox_scr.ind", "CONSULT_HELP", 13},
     {"mlox_scr.ind", "VIEW_TEXT", 2},
     {"mlox_scr.ind", "VIEW_HELP", 75},
-    {"mlox_scr.ind", "conclusion_1", any_rows},
-    {"mlox_scr.ind", "investigate_1", any_rows},
-    {"mlox_scr.ind", "investigate_2", any_rows},
-    {"mlox_scr.ind", "investigate_3", any_rows},
-    {"mlox_scr.ind", "banner_2", any_rows},
+    {"mlox_scr.ind", "conclusion_1", box_rows},
+    {"mlox_scr.ind", "investigate_1", box_rows},
+    {"mlox_scr.ind", "investigate_2", box_rows},
+    {"mlox_scr.ind", "investigate_3", box_rows},
+    {"mlox_scr.ind", "banner_2", box_rows},
     {"mlox_inf.ind", "in_control1", any_rows},
     {"mlox_inf.ind", "maybe_in_control1", any_rows},
     // more information and the manual every help text leads to
@@ -124,7 +127,7 @@ const Wanted wanted[] = {
     {"mlox_scr.ind", "PORT_HELP", any_rows},
     // the file manager
     {"mlox_scr.ind", "EDIT_TEXT", any_rows},
-    {"mlox_scr.ind", "EDIT_MENU", any_rows},
+    {"mlox_scr.ind", "EDIT_MENU", 7},
     {"mlox_scr.ind", "EDIT_HELP", any_rows},
 };
 
@@ -305,6 +308,162 @@ TEST_F(DataFiles, EveryLinkLeadsToAParagraphOrFileAndEveryLineFitsTheViewer) {
                     break;
                 default:
                     ADD_FAILURE() << what << " runs a command (" << link.target_name << ")";
+                }
+            }
+        }
+    }
+}
+
+// The screens of the menus: a response box stands ten columns right of its header box and
+// its frame must end by column 80, so a header at column c and its items share 69 - c
+// columns; without a header the items alone start ten columns right of the given column.
+// The main menu's status panel is 35 wide at column 4, the options' status block 36 wide
+// at column 6, the printer's 38 wide at column 4; the view and consultation items are 39
+// wide right of their header at column 4.  Keys: the first characters of the rows, in
+// order, where the caller switches on them or addresses the rows by position.
+TEST_F(DataFiles, ScreenTextsFitTheirScreensAndCarryTheirKeys) {
+    struct Screen {
+        const char* name;
+        int max_width;
+        const char* keys;  // "" when the caller does not read them
+    } screens[] = {
+        {"TOP_MENU_RESPONSES", 30, ""},
+        {"FIND_PAT_MENU", 34, "123456"},
+        {"TOP_CHART_TEXT", 29, ""},
+        {"TOP_CHART_MENU", 30, ""},
+        {"CHART_MENU_TEXT", 26, ""},
+        {"CHART_MENU_RESPONSES", 32, "ABCDEFGHIJ"},
+        {"DIAGRAM_MENU_TEXT", 24, ""},
+        {"DIAGRAM_MENU_RESPONSES", 32, "ABCDEFGH"},
+        {"DATA_TYPE_TEXT", 24, ""},
+        {"DATA_TYPE_MENU", 30, "12"},
+        {"SAMPLE_SIZE_TEXT", 24, ""},
+        {"SAMPLE_SIZE_MENU", 30, "12"},
+        {"SAMPLE_CARDINALITY_TEXT", 24, ""},
+        {"SAMPLE_CARDINALITY_MENU", 30, "123"},
+        {"DEFECT_TEXT", 24, ""},
+        {"DEFECT_MENU", 30, "12"},
+        {"VIEW_TEXT", 26, ""},
+        {"CONSULT_TEXT", 26, ""},
+        {"OPTION_MENU", 26, "ABCDEFGHIJKLMNOPR"},
+        {"CL_TEXT", 30, ""},
+        {"CL_MENU", 24, "ABCD"},
+        {"OD_TEXT", 30, ""},
+        {"OD_MENU", 24, "ABCD"},
+        {"FONT_TEXT", 30, ""},
+        {"FONT_MENU", 24, "ABCDE"},
+        {"FONTSIZE_TEXT", 30, ""},
+        {"FONTSIZE_MENU", 24, ""},
+        {"TEXT_TEXT", 30, ""},
+        {"PRINT_MENU", 27, "12345678"},
+        {"TYPE_PRINTER_TEXT", 27, ""},
+        {"TYPE_PRINTER_MENU", 27, "ABCDEFGHI"},
+        {"ORIENT_TEXT", 28, ""},
+        {"ORIENT_MENU", 27, "ABC"},
+        {"DPI_TEXT", 28, ""},
+        {"DPI_MENU", 27, "ABC"},
+        {"PORT_TEXT", 28, ""},
+        {"PORT_MENU", 27, "ABCD"},
+        {"EDIT_MENU", 34, "123456R"},
+        // paragraph boxes: the frame and a blank on each side around the text
+        {"view_in_control_chart", 76, ""},
+        {"Next Version", 76, ""},
+        {"conclusion_1", 76, ""},
+        {"investigate_1", 76, ""},
+        {"investigate_2", 76, ""},
+        {"investigate_3", 76, ""},
+        {"banner_2", 76, ""},
+    };
+    std::vector<std::string> lines;
+    for (const auto& sc : screens) {
+        ASSERT_TRUE(lines_of("mlox_scr.ind", sc.name, lines)) << sc.name;
+        std::string keys;
+        for (const auto& l : lines) {
+            EXPECT_LE(static_cast<int>(l.size()), sc.max_width) << sc.name << ": " << l;
+            keys += l.empty() ? ' ' : l[0];
+        }
+        if (*sc.keys) {
+            EXPECT_EQ(keys, sc.keys) << sc.name;
+        }
+    }
+}
+
+// What the callers read out of menu rows: the size menu's rows as numbers, and the text
+// after the "X. " prefix of a font, printer or limit item as the name a record stores and
+// its status line shows in a fixed number of columns.
+TEST_F(DataFiles, MenuRowsCarryWhatTheirCallersReadFromThem) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(lines_of("mlox_scr.ind", "FONTSIZE_MENU", lines));
+    std::vector<int> sizes;
+    for (const auto& l : lines) {
+        int v = 0;
+        if (std::sscanf(l.c_str(), "%d", &v) == 1) sizes.push_back(v);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+    struct Names {
+        const char* menu;
+        std::size_t room;                // columns of the status line or record field
+        std::vector<std::string> first;  // the names the first rows must give, in order
+    } menus[] = {
+        {"FONT_MENU", 18, {"8x8 bit mapped", "Stroked triplex"}},
+        {"TYPE_PRINTER_MENU", 39, {"Epson FX/IBM Pro Printer"}},
+        {"ORIENT_MENU", 39, {"Half Page"}},
+        {"DPI_MENU", 39, {"75 dpi", "150 dpi", "300 dpi"}},
+        {"PORT_MENU", 9, {"LPT1"}},
+        {"CL_MENU", 20, {"TABLE", "SIGMA(N)", "SIGMA(N-1)", "User Defined"}},
+        {"OD_MENU", 20, {"NONE", "2 SIGMA", "3 SIGMA", "4 SIGMA"}},
+    };
+    for (const auto& m : menus) {
+        ASSERT_TRUE(lines_of("mlox_scr.ind", m.menu, lines)) << m.menu;
+        ASSERT_GE(lines.size(), m.first.size()) << m.menu;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_GE(lines[i].size(), 4u) << m.menu;
+            EXPECT_EQ(lines[i].substr(1, 2), ". ") << m.menu << ": " << lines[i];
+            EXPECT_LE(lines[i].size() - 3, m.room) << m.menu << ": " << lines[i];
+            if (i < m.first.size()) {
+                EXPECT_EQ(lines[i].substr(3), m.first[i]) << m.menu;
+            }
+        }
+    }
+}
+
+// The three investigation boxes are drawn over one another without clearing the screen,
+// so each must cover the one before it exactly.
+TEST_F(DataFiles, InvestigationBoxesCoverOneAnother) {
+    auto shape = [](const char* name) {
+        std::vector<std::string> lines;
+        EXPECT_TRUE(lines_of("mlox_scr.ind", name, lines)) << name;
+        std::size_t w = 0;
+        for (const auto& l : lines) w = std::max(w, l.size());
+        return std::make_pair(lines.size(), w);
+    };
+    EXPECT_EQ(shape("investigate_1"), shape("investigate_2"));
+    EXPECT_EQ(shape("investigate_2"), shape("investigate_3"));
+}
+
+// Several menus show their help from rows in memory, where a link without a target file
+// has no index to fall back on; so every link of the screen texts names its file.
+TEST_F(DataFiles, EveryLinkOfTheScreenTextsNamesItsFile) {
+    std::vector<std::string> lines;
+    for (const char* base : {"mlox_scr", "qvzpaper"}) {
+        for (const auto& name : names_in(base)) {
+            ASSERT_TRUE(lines_of(std::string(base) + ".ind", name, lines));
+            for (const auto& line : lines) {
+                auto mark_at = [&](std::size_t from) {
+                    for (std::size_t i = from; i + 1 < line.size(); ++i)
+                        if (line[i] == '#' && (line[i + 1] == 'm' || line[i + 1] == 's' || line[i + 1] == 't'))
+                            return i;
+                    return std::string::npos;
+                };
+                for (std::size_t open = mark_at(0); open != std::string::npos;) {
+                    const std::size_t close = mark_at(open + 2);
+                    ASSERT_NE(close, std::string::npos) << name << ": " << line;
+                    const std::string content = line.substr(open + 2, close - open - 2);
+                    char display[hypertext_name_bytes], target[hypertext_name_bytes], file[hypertext_name_bytes];
+                    parse_link(content.c_str(), "", display, target, file);
+                    EXPECT_STRNE(file, "") << base << ": \"" << name << "\": " << line;
+                    open = mark_at(close + 2);
                 }
             }
         }
