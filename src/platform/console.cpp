@@ -249,6 +249,8 @@ int getch() {
     return k & 0xFF;
 }
 
+void push_key(int key) { con().keys.push_back(key); }
+
 void set_break_mode(BreakMode mode) { con().break_mode = mode; }
 BreakMode break_mode() { return con().break_mode; }
 

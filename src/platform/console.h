@@ -124,6 +124,9 @@ void flush();
 int getch();
 // True when a key (or the second code of an extended key) is waiting.
 bool kbhit();
+// Queues a key (a character code, or extended_key | scan code) behind those waiting, as if
+// the back end had delivered it (keys typed into a graphics window come in this way).
+void push_key(int key);
 // What Ctrl-C (code 3) does when it arrives: end the program (the default), reach the
 // caller as an ordinary key (the pattern search's abort), or be ignored (unsaved edits).
 enum class BreakMode : std::uint8_t { exit_program, as_key, ignore };

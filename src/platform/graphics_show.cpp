@@ -81,6 +81,26 @@ public:
 };
 
 // ---- an SDL2 window --------------------------------------------------------------------------------
+// The DOS scan code of a window key that is an extended key, or 0.
+int extended_scan(SDL_Keycode k, Uint16 mod) {
+    const bool ctrl = mod & KMOD_CTRL;
+    if (k >= SDLK_F1 && k <= SDLK_F10) return scan::f1 + static_cast<int>(k - SDLK_F1);
+    switch (k) {
+        case SDLK_TAB: return (mod & KMOD_SHIFT) ? scan::shift_tab : 0;
+        case SDLK_HOME: return ctrl ? scan::ctrl_home : scan::home;
+        case SDLK_END: return ctrl ? scan::ctrl_end : scan::end;
+        case SDLK_UP: return ctrl ? scan::ctrl_up : scan::up;
+        case SDLK_DOWN: return ctrl ? scan::ctrl_down : scan::down;
+        case SDLK_LEFT: return ctrl ? scan::ctrl_left : scan::left;
+        case SDLK_RIGHT: return ctrl ? scan::ctrl_right : scan::right;
+        case SDLK_PAGEUP: return ctrl ? scan::ctrl_pgup : scan::pgup;
+        case SDLK_PAGEDOWN: return ctrl ? scan::ctrl_pgdn : scan::pgdn;
+        case SDLK_INSERT: return scan::insert;
+        case SDLK_DELETE: return scan::del;
+        default: return 0;
+    }
+}
+
 class WindowViewer : public Viewer {
 public:
     bool start() override {
@@ -185,14 +205,18 @@ private:
                     case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
                     case SDLK_ESCAPE: return 27;
                     case SDLK_BACKSPACE: return 8;
-                    case SDLK_TAB: return (e.key.keysym.mod & KMOD_SHIFT) ? 0 : 9;
+                    case SDLK_TAB:
+                        if (!(e.key.keysym.mod & KMOD_SHIFT)) return 9;
+                        break;
                     default: break;
                 }
-                // Function and cursor keys: extended keys, which answer 0.
-                if ((k >= SDLK_F1 && k <= SDLK_F12) || k == SDLK_UP || k == SDLK_DOWN ||
-                    k == SDLK_LEFT || k == SDLK_RIGHT || k == SDLK_HOME || k == SDLK_END ||
-                    k == SDLK_PAGEUP || k == SDLK_PAGEDOWN || k == SDLK_INSERT || k == SDLK_DELETE)
-                    return 0;
+                // Function and cursor keys are extended keys: 0, with the scan code left
+                // waiting on the console as for a key typed in the terminal.
+                const int scan = extended_scan(k, e.key.keysym.mod);
+                if (scan > 0) {
+                    push_key(extended_key | scan);
+                    return getch();
+                }
                 return -1;  // printable keys arrive as text input
             }
             case SDL_WINDOWEVENT:

@@ -69,6 +69,10 @@ TEST_F(Graphics, ScreenDeviceIs640By480) {
     EXPECT_EQ(lit().size(), 0u);
     initgraph(nullptr, &gm, "");
     EXPECT_EQ(graphresult(), grError);
+    closegraph();
+    open_device(DeviceSpec{DeviceKind::printer, 20000, 20000, 600, 600});
+    EXPECT_EQ(graphresult(), grInvalidMode) << "a page too large for memory is refused";
+    EXPECT_FALSE(graphics_open());
 }
 
 TEST(GraphicsClosed, DrawingOutsideGraphicsOnlyRecordsTheError) {

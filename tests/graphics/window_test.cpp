@@ -202,6 +202,11 @@ TEST(Window, ShowsTheCapturedPageAndAnswersAKeyAndAClick) {
         EXPECT_EQ(wait_key_or_click(), c.answer) << "button " << c.button;
         EXPECT_EQ(click.wait(), 0);
     }
+    // A function key: 0, then its scan code from the console, as for a terminal key.
+    Background f1(find + "xdotool mousemove --window $w 100 100 && sleep 0.2 && xdotool key F1");
+    EXPECT_EQ(wait_key_or_click(), 0);
+    EXPECT_EQ(getch(), scan::f1);
+    EXPECT_EQ(f1.wait(), 0);
     gfx::set_wait_limit_ms(0);
 
     closegraph();
