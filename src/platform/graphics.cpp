@@ -56,13 +56,18 @@ constexpr std::uint8_t patterns[12][8] = {
 
 constexpr unsigned style_patterns[4] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
 
-// Draw calls outside graphics only record the error.
-#define REQUIRE_OPEN(...)            \
+// Calls outside graphics only record the error. Drawing calls also mark the page as
+// changed since it was last shown; settings calls do not.
+#define REQUIRE_OPEN_SETTING(...)    \
     do {                             \
         if (!g.open) {               \
             result = grNoInitGraph;  \
             return __VA_ARGS__;      \
         }                            \
+    } while (0)
+#define REQUIRE_OPEN(...)            \
+    do {                             \
+        REQUIRE_OPEN_SETTING(__VA_ARGS__); \
         gfx::page_touched();         \
     } while (0)
 
@@ -600,7 +605,7 @@ int getmaxy() { return g.open ? g.device.height - 1 : 0; }
 int getmaxcolor() { return 15; }
 
 void setcolor(int colour) {
-    REQUIRE_OPEN();
+    REQUIRE_OPEN_SETTING();
     if (colour < 0 || colour > 15) {
         result = grError;
         return;
@@ -609,7 +614,7 @@ void setcolor(int colour) {
 }
 int getcolor() { return g.colour; }
 void setbkcolor(int colour) {
-    REQUIRE_OPEN();
+    REQUIRE_OPEN_SETTING();
     if (colour < 0 || colour > 15) {
         result = grError;
         return;
@@ -619,7 +624,7 @@ void setbkcolor(int colour) {
 int getbkcolor() { return g.bkcolour; }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
-    REQUIRE_OPEN();
+    REQUIRE_OPEN_SETTING();
     if (left < 0 || top < 0 || right >= g.device.width || bottom >= g.device.height ||
         right < left || bottom < top) {
         result = grError;

@@ -100,6 +100,7 @@ TEST_F(Page, EveryShownPageIsCapturedUnderItsNumberAndChartName) {
     con->key('x');
     EXPECT_EQ(wait_key_or_click(), 'x');
     EXPECT_TRUE(fs::exists(dir / "0003-X-Bar_R_Chart.png"));
+    setcolor(RED);  // a setting alone does not change the page
     con->key('y');
     EXPECT_EQ(wait_key_or_click(), 'y');
     EXPECT_FALSE(fs::exists(dir / "0004-X-Bar_R_Chart.png"));
