@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <chafa.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/graphics_show.h"
 
 namespace platform {
@@ -391,6 +393,8 @@ void choose_viewer() {
 void capture(const Framebuffer& page, std::string_view name) {
     const std::string dir = env("QVZ_CAPTURE_DIR");
     if (dir.empty()) return;
+    // The capture directory is made when it does not exist yet (one level, as named).
+    if (!is_directory(dir)) ::mkdir(dir.c_str(), 0777);
     const std::string path = dir + "/" + capture_name(++capture_count, name);
     if (!write_png(page, path) && !capture_failure_reported) {
         capture_failure_reported = true;

@@ -35,7 +35,7 @@ protected:
     static TmuxSession start(const std::string& args) {
         TmuxSession::Options o;
         o.env = {{"QVZ_GRAPHICS", "png"}, {"QVZ_CAPTURE_DIR", "cap"}};
-        std::string cmd = "mkdir -p cap && cp " + shell_quote(sample("shaft.dat")) + " . && exec " +
+        std::string cmd = "cp " + shell_quote(sample("shaft.dat")) + " . && exec " +
                           shell_quote(program()) + " " + args;
         return TmuxSession({"sh", "-c", cmd}, o);
     }
