@@ -87,7 +87,8 @@ void fill_screen_record(MainScreen& s) {
 void set_field(char (&field)[20], const char* text) { std::snprintf(field, sizeof field, "%s", text); }
 
 // A chart type of the table that this build cannot draw yet is said so once, when it is
-// chosen, instead of leaving the user with an invalid chart and no reason.
+// chosen or named on the command line, instead of leaving the user with an invalid chart
+// and no reason.
 void tell_if_unavailable() {
     const char* type = current_status.chart_type;
     if (current_status.chart_type_selected && is_chart_type(type) && !chart_type_available(type))
@@ -186,6 +187,7 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
     if (argc < 3) return;
     set_field(current_status.chart_type, argv[2]);
     current_status.chart_type_selected = static_cast<std::int16_t>(is_chart_type(current_status.chart_type));
+    tell_if_unavailable();
     current_status.valid_chart =
         static_cast<std::int16_t>(check_raw_data(current_status.raw_data_file, current_status.chart_type));
     current_status.search_not_applicable = is_diagram(current_status.chart_type) ? 1 : 0;

@@ -160,6 +160,7 @@ struct PresetCase {
     std::vector<std::string> args;
     int raw_ok, type_selected, valid, ready, state;
     const char* disabled;  // keys of response rows A, B, D: '#' when disabled
+    bool says_unavailable = false;  // a type this build cannot draw is named, and a key dismisses the box
 };
 
 TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
@@ -174,6 +175,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         {{"shaft.dat"}, 1, 0, 0, 0, 0, "#B#"},
         {{"shaft.dat", "XBAR_R"}, 1, 1, 1, 1, 0, "##D"},
         {{"shaft.dat", "NOPE"}, 1, 0, 0, 0, 0, "#B#"},
+        {{"shaft.dat", "XBAR_S"}, 1, 1, 0, 0, 0, "#B#", true},
         {{"shaft.dat", "XBAR_R", "found.pat"}, 1, 1, 1, 1, 5, "###"},
         {{"shaft.dat", "XBAR_R", "lost.pat"}, 1, 1, 1, 1, 0, "##D"},
         {{"-d", "3"}, 0, 0, 0, 0, 0, "AB#"},
@@ -188,9 +190,12 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         // Leave at once: Esc, then "yes". The menu's keys are read off the last screen shown
         // before the question.
         std::string keys;
+        bool unavailable_shown = false;
         con_->on_present = [&](const TextScreen& s) {
             std::string all;
             for (const Cell& cell : s.cells) all.push_back(static_cast<char>(cell.ch));
+            if (all.find("Chart type \"XBAR_S\" is not available in this build") != std::string::npos)
+                unavailable_shown = true;
             if (all.find("Exit Program?") != std::string::npos) return;
             keys.clear();
             for (const char* item : {" Select Raw Data File", " Select Chart Type", ". Pattern Search"}) {
@@ -202,6 +207,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         };
         // A pattern file named on the command line is summarised first (or reported missing).
         if (c.args.size() == 3) con_->key(' ');
+        if (c.says_unavailable) con_->key(' ');
         con_->key(27).ext(scan::down).key('\r');
         main_menu(static_cast<int>(argv.size()), argv.data());
         con_->on_present = nullptr;
@@ -212,6 +218,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         EXPECT_EQ(current_status.chart_ready, c.ready) << what;
         EXPECT_EQ(current_status.search_state, c.state) << what;
         EXPECT_EQ(keys, c.disabled) << what;
+        EXPECT_EQ(unavailable_shown, c.says_unavailable) << what;
         EXPECT_TRUE(con_->script_empty()) << what;
     }
 }
