@@ -99,7 +99,12 @@ void chart_out_of_memory(const char* operation) {
 }
 
 void console_message_and_key(const std::string& text) {
-    gr::cputs(text.c_str());
+    // Printed as a line of its own: a line end also returns to the first column, so a
+    // message is not split around the cursor the menus leave at the end of row 2.
+    for (char c : text) {
+        if (c == '\n') gr::putch('\r');
+        gr::putch(static_cast<unsigned char>(c));
+    }
     gr::getch();
 }
 

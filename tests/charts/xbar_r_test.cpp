@@ -373,10 +373,13 @@ TEST_F(ChartDir, DamagedOrForeignChartFilesAreReportedNotDrawn) {
         EXPECT_EQ(show_chart("XBAR_R", "bad.cht", 0, 0, "", "", 0), chart_file_unreadable) << c.what;
         EXPECT_NE(platform::row_text(2).find("is not a sound XBAR_R chart file"), std::string::npos) << c.what;
         platform::clrscr();
+        platform::gotoxy(80, 2);  // where the menus park the cursor before the pattern search
         console->key(' ');
         chart_series s;
         s.point_count = 77;
         EXPECT_EQ(read_plotted_series("XBAR_R", "bad.cht", s), chart_file_unreadable) << c.what;
+        EXPECT_EQ(platform::row_text(3).rfind("ERROR!! file \"bad.cht\" is not a sound XBAR_R chart file", 0), 0u)
+            << c.what << ": " << platform::row_text(3);
         EXPECT_EQ(s.point_count, 77) << c.what;
         platform::clrscr();
     }
