@@ -5,7 +5,7 @@
 //     reported over at least half of the planted span, and the share where another of the
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
-//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--sweep]
+//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--sweep [--levels a,b,..]]
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file.
 #include <cstdio>
@@ -86,8 +86,8 @@ double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
 // Per type, the exhaustive stage's patterns per in-control chart and the detection share of
 // the planted rows, at one threshold for the types 1 to 5 (the types do not interact in a
 // list, so each type's column depends only on its own threshold).
-void sweep(std::uint64_t seed, int charts) {
-    const float levels[] = {0.6f, 0.7f, 0.8f, 0.85f, 0.9f, 0.95f, 0.98f, 0.99f, 1.0f};
+void sweep(std::uint64_t seed, int charts, std::vector<float> levels) {
+    if (levels.empty()) levels = {0.6f, 0.7f, 0.8f, 0.85f, 0.9f, 0.95f, 0.98f, 0.99f, 1.0f};
     std::printf("| Threshold | false inc | false dec | false up | false down | false cyclic | inc | dec | up | down | cyclic |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (float level : levels) {
@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
     int charts = 1000;
     bool sweep_thresholds = false;
+    std::vector<float> levels;
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
@@ -133,8 +134,15 @@ int main(int argc, char** argv) {
             cfg = argv[++i];
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
+        else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
+            for (char* p = argv[++i]; *p;) {
+                levels.push_back(std::strtof(p, &p));
+                if (*p != ',') break;
+                ++p;
+            }
+        }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--sweep]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--sweep [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -144,7 +152,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (sweep_thresholds) {
-        sweep(seed, charts);
+        sweep(seed, charts, levels);
         return 0;
     }
     std::printf("Thresholds of %s:", cfg.c_str());
