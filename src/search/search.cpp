@@ -171,6 +171,7 @@ std::string search_config_path(const char* config_file) { return platform::syste
 std::int16_t search_patterns(const char* chart_type, const char* chart_file, const char* pattern_file,
                              const char* config_file) {
     search_scope scope;
+    current_status.search_aborted = 0;
     std::snprintf(banner_text, sizeof banner_text, "QVZ Chart Interpretation  :  %s Pattern Search Routine",
                   current_status.short_search == 1 ? "Short" : "Long");
 
