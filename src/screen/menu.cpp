@@ -18,17 +18,6 @@ std::int16_t menu_marked_count = 0;
 
 namespace {
 
-std::uint8_t attr_of(int fg, int bg) { return static_cast<std::uint8_t>((fg & 0x8F) | ((bg & 0x07) << 4)); }
-
-const interface_config& colours() {
-    static interface_config defaults = [] {
-        interface_config c{};
-        set_config_defaults(&c);
-        return c;
-    }();
-    return cfg ? *cfg : defaults;
-}
-
 void clear_result(menu_result* result) {
     result[0][0] = '\0';
     std::strcpy(result[1], "&");
@@ -87,7 +76,7 @@ private:
     bool disabled(int i) const { return static_cast<unsigned char>(rows_[i][0]) == disabled_key; }
 
     void set_up() {
-        const interface_config& c = colours();
+        const interface_config& c = screen_colours();
         mouse_set_position(0, 0);
         mouse_hide();
         if (!screen_buffer) screen_buffer = new std::uint8_t[4001];
@@ -121,7 +110,7 @@ private:
         for (int i = top_; i < top_ + visible_; ++i)
             if (i != current_ && disabled(i)) draw_item(i);
 
-        std::uint8_t arrows = attr_of(10, c.response_bg);
+        std::uint8_t arrows = text_attr(10, c.response_bg);
         platform::put_cell(c_r_ - 1, r_ - 1, 24, arrows);
         platform::put_cell(c_r_ - 1, r_ + visible_, 25, arrows);
         if (n_ > visible_) {
@@ -144,19 +133,19 @@ private:
 
     // Draws item i on its row of the window: highlighted, disabled or plain.
     void draw_item(int i) {
-        const interface_config& c = colours();
+        const interface_config& c = screen_colours();
         int y = r_ + i - top_;
-        std::uint8_t attr = i == current_ ? attr_of(c.response_text, c.highlight_bg)
-                            : disabled(i) ? attr_of(c.response_frame, c.response_bg)
-                                          : attr_of(c.response_text, c.response_bg);
+        std::uint8_t attr = i == current_ ? text_attr(c.response_text, c.highlight_bg)
+                            : disabled(i) ? text_attr(c.response_frame, c.response_bg)
+                                          : text_attr(c.response_text, c.response_bg);
         for (int x = 0; x < w_r_; ++x) platform::put_cell(c_r_ + x, y, ' ', attr);
         write(c_r_, y, rows_[i], attr);
     }
 
     void draw_mark(int i) {
-        const interface_config& c = colours();
+        const interface_config& c = screen_colours();
         platform::put_cell(c_r_ + w_r_, r_ + i - top_, marks_[static_cast<std::size_t>(i)] ? 251 : ' ',
-                           attr_of(c.response_text, c.response_bg));
+                           text_attr(c.response_text, c.response_bg));
     }
 
     void toggle_mark() {
@@ -288,7 +277,7 @@ private:
         }
         std::strcpy(result_[entry], "&");
         *cursor_ = static_cast<std::int16_t>(current_);
-        platform::textcolor(colours().screen_bg);
+        platform::textcolor(screen_colours().screen_bg);
         return 1;
     }
 

@@ -23,6 +23,18 @@
 
 namespace rec = platform::rec;
 
+const interface_config& screen_colours() {
+    if (cfg) return *cfg;
+    static interface_config defaults = [] {
+        interface_config c{};
+        set_config_defaults(&c);
+        return c;
+    }();
+    return defaults;
+}
+
+std::uint8_t text_attr(int fg, int bg) { return static_cast<std::uint8_t>((fg & 0x8F) | ((bg & 0x07) << 4)); }
+
 namespace {
 
 // The record's colour fields in file order, from offset 15 in steps of two bytes.
@@ -42,19 +54,6 @@ constexpr std::size_t name_width = 15;
 constexpr std::size_t first_colour = 15;
 constexpr std::size_t reserved_offset = 45;
 constexpr std::size_t after_reserved = 57;
-
-// The colours in use: the loaded record, or the defaults before it is loaded.
-const interface_config& colours() {
-    if (cfg) return *cfg;
-    static interface_config defaults = [] {
-        interface_config c{};
-        set_config_defaults(&c);
-        return c;
-    }();
-    return defaults;
-}
-
-std::uint8_t attr_of(int fg, int bg) { return static_cast<std::uint8_t>((fg & 0x8F) | ((bg & 0x07) << 4)); }
 
 // Writes text from column x of row y as the console would (a line feed moves one row
 // down, a carriage return to column 1, text past column 80 goes on at column 1 of the
@@ -89,7 +88,7 @@ std::int16_t draw_box(int column, int row, int press_key, int background, int te
     // Text wider than the screen starts at column 1 and runs on to the next row.
     x0 = std::max(x0, 1);
 
-    std::uint8_t frame = attr_of(frame_color, background);
+    std::uint8_t frame = text_attr(frame_color, background);
     platform::put_cell(x0 - 2, y0 - 1, 201, frame);
     fill(x0 - 1, x0 + w, y0 - 1, 205, frame);
     platform::put_cell(x0 + w + 1, y0 - 1, 187, frame);
@@ -104,7 +103,7 @@ std::int16_t draw_box(int column, int row, int press_key, int background, int te
 
     platform::textbackground(background);
     platform::textcolor(text_color);
-    for (int i = 0; i < count; ++i) write_at(x0, y0 + i, rows[i], attr_of(text_color, background));
+    for (int i = 0; i < count; ++i) write_at(x0, y0 + i, rows[i], text_attr(text_color, background));
 
     if (press_key == 1) {
         if (w > 13) {
@@ -113,7 +112,7 @@ std::int16_t draw_box(int column, int row, int press_key, int background, int te
         } else {
             platform::textcolor(15);
             platform::textbackground(1);
-            write_at(65, 25, "Press Any Key", attr_of(15, 1));
+            write_at(65, 25, "Press Any Key", text_attr(15, 1));
         }
     }
     return static_cast<std::int16_t>(w);
@@ -230,7 +229,7 @@ std::int16_t system_up() {
 }
 
 void clear_screen() {
-    platform::textbackground(colours().screen_bg);
+    platform::textbackground(screen_colours().screen_bg);
     mouse_hide();
     std::int16_t mx = 0, my = 0;
     mouse_get_position(&mx, &my);
@@ -242,7 +241,7 @@ void clear_screen() {
 }
 
 std::int16_t show_banner(int mode, const char* text) {
-    const interface_config& c = colours();
+    const interface_config& c = screen_colours();
     if (mode == 1) {
         std::size_t len = strnlen(text, 1000);
         if (len >= 80) {
@@ -254,7 +253,7 @@ std::int16_t show_banner(int mode, const char* text) {
         platform::clreol();
         platform::textcolor(c.banner_text);
         int x = std::max(1, (80 - static_cast<int>(len)) / 2);
-        write_at(x, 1, std::string_view(text, len), attr_of(c.banner_text, c.banner_bg));
+        write_at(x, 1, std::string_view(text, len), text_attr(c.banner_text, c.banner_bg));
     } else {
         platform::textbackground(c.screen_bg);
         platform::gotoxy(1, 1);
@@ -264,7 +263,7 @@ std::int16_t show_banner(int mode, const char* text) {
 }
 
 void park_cursor() {
-    const interface_config& c = colours();
+    const interface_config& c = screen_colours();
     platform::textcolor(c.screen_bg);
     platform::textbackground(c.screen_bg);
     platform::gotoxy(80, 2);
@@ -286,12 +285,12 @@ std::int16_t show_paragraph_box(int column, int row, int wait, int background, i
     if (n >= 1) draw_text_box(column, row, wait, background, text_color, frame_color, rows, n);
     park_cursor();
     if (wait == 1) wait_key_or_click();
-    platform::textcolor(colours().screen_bg);
+    platform::textcolor(screen_colours().screen_bg);
     return n;
 }
 
 void show_error_box(const char* message) {
-    const interface_config& c = colours();
+    const interface_config& c = screen_colours();
     std::int16_t mx = 0, my = 0;
     mouse_get_position(&mx, &my);
     mouse_set_position(0, 0);
@@ -346,8 +345,8 @@ void restore_screen(int left, int top, int right, int bottom, const std::uint8_t
 }
 
 void draw_key_bar(int flags) {
-    const interface_config& c = colours();
-    std::uint8_t text = attr_of(c.keybar_text, c.keybar_bg);
+    const interface_config& c = screen_colours();
+    std::uint8_t text = text_attr(c.keybar_text, c.keybar_bg);
     fill(1, 80, 25, ' ', text);
     write_at(1, 25, "   Prev (Esc)      Home (Ctrl-Home)      Exit (F2)      Help (F1)", text);
     struct key_name {
@@ -358,17 +357,17 @@ void draw_key_bar(int flags) {
         {key_esc, 10, 2, "Esc"}, {key_ctrl_home, 26, 18, "Ctrl-Home"}, {key_f2, 48, 40, "F2"}, {key_f1, 63, 55, "F1"}};
     for (const key_name& k : keys) {
         bool active = (flags & k.flag) != 0;
-        write_at(k.name_col, 25, k.name, active ? attr_of(c.keybar_active, c.keybar_bg) : text);
-        platform::put_cell(k.marker_col, 25, 254, attr_of(active ? c.keybar_marker : 0, c.keybar_bg));
+        write_at(k.name_col, 25, k.name, active ? text_attr(c.keybar_active, c.keybar_bg) : text);
+        platform::put_cell(k.marker_col, 25, 254, text_attr(active ? c.keybar_marker : 0, c.keybar_bg));
     }
     platform::textbackground(c.keybar_bg);
     platform::textcolor(c.keybar_text);
 }
 
 void prompt_line(int row, const char* prompt) {
-    const interface_config& c = colours();
-    std::uint8_t frame = attr_of(c.input_frame, c.input_bg);
-    std::uint8_t label = attr_of(c.input_prompt, c.input_bg);
+    const interface_config& c = screen_colours();
+    std::uint8_t frame = text_attr(c.input_frame, c.input_bg);
+    std::uint8_t label = text_attr(c.input_prompt, c.input_bg);
     fill(1, 80, row, ' ', frame);
     platform::put_cell(1, row, 201, frame);
     fill(2, 79, row, 205, frame);
@@ -390,7 +389,7 @@ void prompt_line(int row, const char* prompt) {
     platform::put_cell(1, row + 2, 186, frame);
     platform::put_cell(80, row + 2, 186, frame);
     platform::put_cell(6, row + 2, '>', label);
-    fill(7, 75, row + 2, ' ', attr_of(c.input_prompt, 0));
+    fill(7, 75, row + 2, ' ', text_attr(c.input_prompt, 0));
     platform::textbackground(0);
     platform::textcolor(c.input_prompt);
     platform::gotoxy(7, row + 2);

@@ -23,6 +23,11 @@ void decode_interface_config(const std::uint8_t* bytes, std::size_t size, interf
 // the file cannot be read, else the last mouse call's result.
 std::int16_t system_up();
 void set_config_defaults(interface_config* c);
+// The colours in force: the loaded record, or the defaults while none is loaded (boxes
+// and menus work before system_up).
+const interface_config& screen_colours();
+// The attribute byte of a foreground 0-15 (blink bit 0x80 kept) on a background 0-7.
+std::uint8_t text_attr(int fg, int bg);
 // Writes the record as the file; 1, or -1 (with its message box) when it cannot.
 std::int16_t create_config(const char* file_name, interface_config* c);
 
