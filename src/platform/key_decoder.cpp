@@ -79,6 +79,29 @@ int function_key(int n, int mods) {
     return extended_key | (base11[row] + n - 11);
 }
 
+// The final bytes that CSI and SS3 sequences share: the arrows, Home, End and F1-F4 with
+// the sequence's modifiers, and rxvt's lower-case arrows, which stand for one modifier of
+// their own. 0 for any other final byte.
+int arrow_or_pf_key(char final, int mods, int lower_case_mods) {
+    switch (final) {
+        case 'A': return nav_key(Nav::up, mods);
+        case 'B': return nav_key(Nav::down, mods);
+        case 'C': return nav_key(Nav::right, mods);
+        case 'D': return nav_key(Nav::left, mods);
+        case 'H': return nav_key(Nav::home, mods);
+        case 'F': return nav_key(Nav::end, mods);
+        case 'P': return function_key(1, mods);
+        case 'Q': return function_key(2, mods);
+        case 'R': return function_key(3, mods);
+        case 'S': return function_key(4, mods);
+        case 'a': return nav_key(Nav::up, lower_case_mods);
+        case 'b': return nav_key(Nav::down, lower_case_mods);
+        case 'c': return nav_key(Nav::right, lower_case_mods);
+        case 'd': return nav_key(Nav::left, lower_case_mods);
+        default: return 0;
+    }
+}
+
 struct Params {
     std::array<int, 4> v{-1, -1, -1, -1};  // -1: not given
     int count = 0;
@@ -92,22 +115,9 @@ DecodeResult csi_key(char final, const Params& p, std::size_t used) {
     if (p.prefix || p.intermediate) return ignored(used);
     int mods = p.get(1, 1) - 1;
     if (mods < 0) mods = 0;
+    if (int key = arrow_or_pf_key(final, mods, mod_shift)) return key_result(key, used);  // rxvt: Shift-arrows
     switch (final) {
-        case 'A': return key_result(nav_key(Nav::up, mods), used);
-        case 'B': return key_result(nav_key(Nav::down, mods), used);
-        case 'C': return key_result(nav_key(Nav::right, mods), used);
-        case 'D': return key_result(nav_key(Nav::left, mods), used);
-        case 'H': return key_result(nav_key(Nav::home, mods), used);
-        case 'F': return key_result(nav_key(Nav::end, mods), used);
-        case 'P': return key_result(function_key(1, mods), used);
-        case 'Q': return key_result(function_key(2, mods), used);
-        case 'R': return key_result(function_key(3, mods), used);
-        case 'S': return key_result(function_key(4, mods), used);
         case 'Z': return key_result(extended_key | scan::shift_tab, used);
-        case 'a': return key_result(nav_key(Nav::up, mod_shift), used);  // rxvt Shift-arrows
-        case 'b': return key_result(nav_key(Nav::down, mod_shift), used);
-        case 'c': return key_result(nav_key(Nav::right, mod_shift), used);
-        case 'd': return key_result(nav_key(Nav::left, mod_shift), used);
         case '~': case '^': case '$': case '@': {
             // rxvt says Ctrl and Shift by the final byte instead of a parameter.
             if (final == '^') mods |= mod_ctrl;
@@ -209,22 +219,9 @@ DecodeResult decode_ss3(std::string_view s) {
     if (i >= s.size()) return need_more();
     mods = mods > 0 ? mods - 1 : 0;
     std::size_t used = i + 1;
+    if (int key = arrow_or_pf_key(s[i], mods, mod_ctrl)) return key_result(key, used);  // rxvt: Ctrl-arrows
     switch (s[i]) {
-        case 'A': return key_result(nav_key(Nav::up, mods), used);
-        case 'B': return key_result(nav_key(Nav::down, mods), used);
-        case 'C': return key_result(nav_key(Nav::right, mods), used);
-        case 'D': return key_result(nav_key(Nav::left, mods), used);
-        case 'H': return key_result(nav_key(Nav::home, mods), used);
-        case 'F': return key_result(nav_key(Nav::end, mods), used);
-        case 'P': return key_result(function_key(1, mods), used);
-        case 'Q': return key_result(function_key(2, mods), used);
-        case 'R': return key_result(function_key(3, mods), used);
-        case 'S': return key_result(function_key(4, mods), used);
         case 'M': return key_result(13, used);  // keypad Enter in application mode
-        case 'a': return key_result(nav_key(Nav::up, mod_ctrl), used);  // rxvt Ctrl-arrows
-        case 'b': return key_result(nav_key(Nav::down, mod_ctrl), used);
-        case 'c': return key_result(nav_key(Nav::right, mod_ctrl), used);
-        case 'd': return key_result(nav_key(Nav::left, mod_ctrl), used);
         default:
             if (s[i] >= 'j' && s[i] <= 'y') {  // keypad characters in application mode
                 static constexpr char keypad[] = "*+,-./0123456789";

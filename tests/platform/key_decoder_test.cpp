@@ -68,6 +68,8 @@ const std::vector<KeyCase> key_cases = {
     {"Alt-Up", "\x1b[1;3A", X | 152},
     {"Ctrl-Up in SS3 form", "\x1bO5A", X | scan::ctrl_up},
     {"Ctrl-Up (rxvt)", "\x1bOa", X | scan::ctrl_up},
+    {"Shift-Left (rxvt) is Left", "\x1b[d", X | scan::left},
+    {"F4 with Ctrl", "\x1b[1;5S", X | 97},
     {"Ctrl-Home (rxvt)", "\x1b[7^", X | scan::ctrl_home},
     {"keypad Enter", "\x1bOM", 13},
 };
