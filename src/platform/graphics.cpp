@@ -523,23 +523,23 @@ std::uint32_t palette_rgb(int colour) {
 
 DeviceSpec screen_device() { return DeviceSpec{}; }
 
-void open_device(const DeviceSpec& spec, PageSink end_page) {
+void open_device(const DeviceSpec& device, PageSink end_page) {
     // 10000 x 10000 is a page of 33 by 33 inches at 300 dots per inch.
-    if (spec.width < 1 || spec.height < 1 || spec.width > 10000 || spec.height > 10000) {
+    if (device.width < 1 || device.height < 1 || device.width > 10000 || device.height > 10000) {
         result = grInvalidMode;
         return;
     }
     if (g.open) gfx::show_close();
     g = State{};
     try {
-        g.page = Framebuffer(spec.width, spec.height, 0);
+        g.page = Framebuffer(device.width, device.height, 0);
     } catch (const std::bad_alloc&) {
         result = grNoLoadMem;
         return;
     }
     g.open = true;
-    g.device = spec;
-    g.view = ViewportType{0, 0, spec.width - 1, spec.height - 1, 1};
+    g.device = device;
+    g.view = ViewportType{0, 0, device.width - 1, device.height - 1, 1};
     g.end_page = std::move(end_page);
     set_clip();
     result = grOk;

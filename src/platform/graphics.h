@@ -85,7 +85,7 @@ void initgraph(int* driver, int* mode, const char* path);
 // initial state as initgraph. A printer device ends each page in cleardevice: the page is
 // handed to end_page (which encodes and sends it), then cleared for the next one.
 using PageSink = std::function<void(const Framebuffer& page)>;
-void open_device(const DeviceSpec& spec, PageSink end_page = {});
+void open_device(const DeviceSpec& device, PageSink end_page = {});
 // Leaves graphics: the page is forgotten, a shown page or window goes away, and the text
 // screen is back blank (every cell a blank in light grey on black, cursor at 1,1), as after
 // a DOS mode switch; callers redraw it. Harmless when graphics are not open.
