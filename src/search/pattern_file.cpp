@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,13 +31,4 @@ int count_pattern_lines(const char* file_name) {
     for (std::uint8_t b : bytes) lines += b == '\n';
     if (!bytes.empty() && bytes.back() != '\n') ++lines;
     return lines;
-}
-
-bool copy_pattern_file(const char* from, const char* to) {
-    struct stat a{}, b{};
-    if (stat(from, &a) == 0 && stat(to, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-        return false;
-    std::vector<std::uint8_t> bytes;
-    if (platform::read_file(from, bytes) != platform::ReadError::none) return false;
-    return platform::write_file_atomic(to, bytes.data(), bytes.size());
 }

@@ -16,7 +16,3 @@ void write_pattern_list(std::string& file_text, const pattern_list& list);
 // The number of lines of a pattern file (a last line without its line feed counts too);
 // 0 when the file cannot be read.
 int count_pattern_lines(const char* file_name);
-
-// Copies a pattern file byte for byte to another name, which is replaced safely. A copy
-// onto itself is refused. False when it could not be done; the target is then unchanged.
-bool copy_pattern_file(const char* from, const char* to);
