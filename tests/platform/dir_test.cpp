@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/console.h"
 #include "platform/dir.h"
+#include "platform/exit.h"
 #include "platform/tempfile.h"
 
 namespace fs = std::filesystem;
@@ -99,4 +104,54 @@ TEST(TempFile, RemovedWhenItsOwnerGoesAndAtTheLatestByTheCleanup) {
     kept = c.name();
     remove_all_temp_files();  // what an exit or a fatal signal does
     EXPECT_FALSE(fs::exists(kept));
+}
+
+// A console whose shutdown says, on a pipe, whether a file is still there: the terminal is
+// shut down with the signals' old handlers restored, so whatever must go has gone by then.
+class ShutdownProbe : public ConsoleBackend {
+public:
+    ShutdownProbe(std::string file, int fd) : file_(std::move(file)), fd_(fd) {}
+    void present(const TextScreen&) override {}
+    InputEvent next_event(int) override { return {}; }
+    bool has_mouse() const override { return false; }
+    void bell() override {}
+    void leave_program_mode() override {}
+    void enter_program_mode() override {}
+    void shutdown() override {
+        if (fd_ < 0) return;
+        const char c = fs::exists(file_) ? 'L' : 'G';
+        [[maybe_unused]] ssize_t w = ::write(fd_, &c, 1);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::string file_;
+    int fd_;
+};
+
+TEST(TempFile, GoneBeforeTheTerminalIsShutDownOnEveryExit) {
+    for (bool fatal : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            set_exit_throws(false);
+            TempFile t;
+            if (!t.create("qvzt")) ::_exit(3);
+            install_backend(std::make_unique<ShutdownProbe>(t.name(), fds[1]));
+            if (fatal) fatal_exit("");
+            exit_program(0);
+        }
+        ::close(fds[1]);
+        char seen = '?';
+        ASSERT_EQ(::read(fds[0], &seen, 1), 1) << "the child did not shut its console down";
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(seen, 'G') << (fatal ? "fatal_exit" : "exit_program") << " shut the terminal down first";
+    }
 }
