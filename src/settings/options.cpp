@@ -2,9 +2,11 @@
 // the font menus; the chart is rebuilt with the new options when the menu closes.
 #include "settings/options.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "charts/chart_file.h"
 #include "platform/console.h"
@@ -42,6 +44,28 @@ options_screen* work = nullptr;
 
 const char* state_word(int flag) { return flag ? "ON" : "OFF"; }
 
+// Every line of the status block is at most as wide as its title lines: a wider line widens
+// the description box and pushes the item box off the right edge of the screen.
+constexpr std::size_t status_width = 36;
+
+// A text field in its 16-column slot: longer texts (a long directory, a foreign file's
+// bytes) are cut, a directory keeping its end.
+std::string in_slot(const char* text, bool keep_end = false, std::size_t width = 16) {
+    std::string t = text;
+    if (t.size() <= width) return t;
+    return keep_end ? "..." + t.substr(t.size() - (width - 3)) : t.substr(0, width);
+}
+
+// " (mu = %f  sigma = %f)" and its kin, with fewer digits when the two values are too wide.
+void two_values(char* line, const char* first, float a, const char* second, float b) {
+    char f[64];
+    for (const char* spec : {"%f", "%.6g", "%.3g"}) {
+        std::snprintf(f, sizeof f, " (%s = %s  %s = %s)", first, spec, second, spec);
+        std::snprintf(line, row_bytes, f, a, b);
+        if (std::strlen(line) <= status_width) return;
+    }
+}
+
 void load_paragraphs() {
     for (int p = 0; p < PARA_COUNT; ++p) {
         int n = retrieve_paragraph("mlox_scr.ind", kSlots[p].name, work->rows[p], kSlots[p].rows);
@@ -77,9 +101,10 @@ void copy_item_name(char* field, std::size_t size, const char* item) {
     field[n] = '\0';
 }
 
+// "nan", "inf" and numbers beyond the float range scan, but are no value for a limit.
 void prompt_float(int row, const char* text, float& field) {
     float value = field;
-    if (prompt_and_scan(row, text, "%f", &value) == 1) field = value;
+    if (prompt_and_scan(row, text, "%f", &value) == 1 && std::isfinite(value)) field = value;
 }
 
 void rebuild_chart() {
@@ -108,29 +133,30 @@ void format_options_status(options_screen* w, options_config* o) {
     options_screen* saved = work;
     work = w;
     text_row* s = w->status;
-    std::snprintf(s[3], row_bytes, "Control Limit Type  %16s", o->control_limit_type);
+    std::snprintf(s[3], row_bytes, "Control Limit Type  %16s", in_slot(o->control_limit_type).c_str());
     if (std::strcmp(o->control_limit_type, "User Defined") == 0)
-        std::snprintf(s[4], row_bytes, " (mu = %f  sigma = %f)", o->process_mean, o->process_sigma);
+        two_values(s[4], "mu", o->process_mean, "sigma", o->process_sigma);
     else
         s[4][0] = '\0';
     std::snprintf(s[5], row_bytes, "Upper/Lower Specs   %16s", state_word(o->show_specs));
     if (o->show_specs)
-        std::snprintf(s[6], row_bytes, " (USL = %f  LSL = %f)", o->upper_spec, o->lower_spec);
+        two_values(s[6], "USL", o->upper_spec, "LSL", o->lower_spec);
     else
         s[6][0] = '\0';
     std::snprintf(s[7], row_bytes, "Process Potential   %16s", state_word(o->process_potential));
     std::snprintf(s[8], row_bytes, "Detailed Statistics %16s", state_word(o->detailed_statistics));
     std::snprintf(s[9], row_bytes, "Eliminate Outliers  %16s", state_word(o->eliminate_outliers));
     std::snprintf(s[10], row_bytes, "Highlight Outliers  %16s", state_word(o->highlight_outliers));
-    std::snprintf(s[11], row_bytes, "Outlier Definition  %16s", o->outlier_definition);
+    std::snprintf(s[11], row_bytes, "Outlier Definition  %16s", in_slot(o->outlier_definition).c_str());
     std::snprintf(s[12], row_bytes, "Enhanced Print      %16s", state_word(o->enhanced_print));
     std::snprintf(s[13], row_bytes, "Regression Line     %16s", state_word(o->regression_line));
-    std::snprintf(s[14], row_bytes, "Default Directory   %16s", o->default_directory);
+    std::snprintf(s[14], row_bytes, "Default Directory   %16s", in_slot(o->default_directory, true).c_str());
     std::snprintf(s[15], row_bytes, "Sound               %16s", state_word(o->sound));
     if (o->title_font_size != 0)
-        std::snprintf(s[16], row_bytes, "Titles Font  %18s   %2d", o->title_font_name, o->title_font_size);
+        std::snprintf(s[16], row_bytes, "Titles Font  %18s   %2d", in_slot(o->title_font_name, false, 18).c_str(),
+                      o->title_font_size);
     else
-        std::snprintf(s[16], row_bytes, "Titles Font  %18s Auto", o->title_font_name);
+        std::snprintf(s[16], row_bytes, "Titles Font  %18s Auto", in_slot(o->title_font_name, false, 18).c_str());
 
     // An item names the state that choosing it sets; the status block shows the current one.
     set_item('C', 'C', "Show USL/LSL", !o->show_specs);

@@ -117,14 +117,33 @@ TEST_F(Dialogs, OptionStatusLinesFollowTheRecord) {
     std::strcpy(o.control_limit_type, "User Defined");
     format_options_status(options_work_record(), optcfg);
     EXPECT_EQ(status(5), " (mu = 0.000000  sigma = 1.000000)");
+
+    // Wide values and long texts keep every line within the block's 36 columns, or the
+    // item box beside it runs off the screen.
+    o.upper_spec = 1250.5f;
+    o.lower_spec = 1150.25f;
+    o.process_mean = -3.0e38f;
+    o.process_sigma = 2.5e-7f;
+    std::strcpy(o.control_limit_type, "SIGMA(N-1) or so...");
+    std::strcpy(o.default_directory, "/home/quality/measurements/line4");
+    std::strcpy(o.title_font_name, "A font name of thirty letters");
+    format_options_status(options_work_record(), optcfg);
+    EXPECT_EQ(status(7), " (USL = 1250.5  LSL = 1150.25)");
+    EXPECT_EQ(status(4), "Control Limit Type  SIGMA(N-1) or so");
+    EXPECT_EQ(status(15), "Default Directory   ...rements/line4");
+    for (int line = 1; line <= 17; ++line) EXPECT_LE(status(line).size(), 36u) << line << ": " << status(line);
+    std::strcpy(o.control_limit_type, "User Defined");
+    format_options_status(options_work_record(), optcfg);
+    EXPECT_EQ(status(5), " (mu = -3e+38  sigma = 2.5e-07)");
 }
 
 TEST_F(Dialogs, OptionMenuTogglesPromptsAndFonts) {
     // J twice: enhanced print back to off; M: sound off; B: a mean that scans and a sigma
-    // that does not; N then C: the small stroked font; R, whose cursor the font menus share,
-    // then A: the 8x8 text font, and the menu closes.
+    // that does not; D: limits that are not finite; N then C: the small stroked font; R,
+    // whose cursor the font menus share, then A: the 8x8 text font, and the menu closes.
     con_->key('J').key('\r').key('J').key('\r').key('M').key('\r');
     con_->key('B').key('\r').line("12.5").line("abc");
+    con_->key('D').key('\r').line("nan").line("1e39");
     con_->key('N').key('\r').key('C').key('\r');
     con_->key('R').key('\r').key('A').key('\r');
     options_menu();
@@ -132,6 +151,8 @@ TEST_F(Dialogs, OptionMenuTogglesPromptsAndFonts) {
     EXPECT_EQ(optcfg->sound, 0);
     EXPECT_EQ(optcfg->process_mean, 12.5f);
     EXPECT_EQ(optcfg->process_sigma, 1.0f) << "input that does not scan leaves the value";
+    EXPECT_EQ(optcfg->upper_spec, 0.0f);
+    EXPECT_EQ(optcfg->lower_spec, 0.0f);
     EXPECT_EQ(optcfg->title_font, 2);
     EXPECT_STREQ(optcfg->title_font_name, "Stroked small");
     EXPECT_EQ(optcfg->text_font, 0);
