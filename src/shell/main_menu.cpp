@@ -91,8 +91,10 @@ void set_field(char (&field)[20], const char* text) { std::snprintf(field, sizeo
 // and no reason.
 void tell_if_unavailable() {
     const char* type = current_status.chart_type;
-    if (current_status.chart_type_selected && is_chart_type(type) && !chart_type_available(type))
+    if (current_status.chart_type_selected && is_chart_type(type) && !chart_type_available(type)) {
+        clear_screen();  // not over the boxes of the dialog just left
         show_error_box(chart_unavailable_text(type).c_str());
+    }
 }
 
 void recheck() {
@@ -215,10 +217,12 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
 // is refused rather than cut (a cut name could name another file).
 bool arguments_fit(int argc, char** argv) {
     for (int i = 1; i < argc && i <= 3; ++i) {
-        if (std::strlen(argv[i]) > 19) {
+        const std::size_t n = std::strlen(argv[i]);
+        if (n > 19) {
+            // The message box's line holds at most 72 characters: the name is shortened.
             char text[160];
-            std::snprintf(text, sizeof text, "\n The name \"%.60s...\" is longer than 19 characters and was not used. \n",
-                          argv[i]);
+            std::snprintf(text, sizeof text, "\n Command line not used: \"%.*s%s\" has over 19 characters \n",
+                          n > 20 ? 17 : 20, argv[i], n > 20 ? "..." : "");
             show_error_box(text);
             return false;
         }

@@ -2,11 +2,14 @@
 // by keys on the test console over the system's own paragraph files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "charts/chart_file.h"
 #include "charts/chart_select.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -242,6 +245,64 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         EXPECT_EQ(unavailable_shown, c.says_unavailable) << what;
         EXPECT_TRUE(con_->script_empty()) << what;
     }
+}
+
+// The screens main_menu presents with the given arguments and keys, rows joined by '\n'.
+std::vector<std::string> run_main_menu(HeadlessConsole& con, std::vector<std::string> args) {
+    std::vector<std::string> screens;
+    con.on_present = [&screens](const TextScreen& s) {
+        std::string all;
+        for (int y = 1; y <= text_rows; ++y) {
+            for (int x = 1; x <= text_cols; ++x) all.push_back(static_cast<char>(s.at(x, y).ch));
+            all.push_back('\n');
+        }
+        if (screens.empty() || screens.back() != all) screens.push_back(all);
+    };
+    args.insert(args.begin(), "qvz");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    main_menu(static_cast<int>(argv.size()), argv.data());
+    con.on_present = nullptr;
+    return screens;
+}
+
+// The row of the first screen that shows the text, or "".
+std::string row_showing(const std::vector<std::string>& screens, const std::string& text, std::string* screen = nullptr) {
+    for (const auto& s : screens) {
+        auto at = s.find(text);
+        if (at == std::string::npos) continue;
+        auto begin = s.rfind('\n', at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        if (screen) *screen = s;
+        return s.substr(begin, s.find('\n', at) - begin);
+    }
+    return "";
+}
+
+TEST_F(Dialogs, TooLongNameOnTheCommandLineIsSaidInsideTheBox) {
+    std::ofstream("short.dat") << "x\n";
+    con_->key(' ').key(27).ext(scan::down).key('\r');
+    auto screens = run_main_menu(*con_, {"short.dat", "a_name_much_longer_than_nineteen.dat"});
+    const std::string row = row_showing(screens, "Command line not used");
+    ASSERT_NE(row, "");
+    EXPECT_NE(row.find("\"a_name_much_longe...\" has over 19 characters"), std::string::npos) << row;
+    EXPECT_EQ(row.front(), ' ');
+    EXPECT_EQ(static_cast<unsigned char>(row[1]), 200) << "the box's frame starts on the screen: " << row;
+    EXPECT_EQ(current_status.raw_data_ok, 0) << "no argument is used";
+    EXPECT_TRUE(con_->script_empty());
+}
+
+TEST_F(Dialogs, ChartTypeNotInThisBuildIsSaidOverTheClearedScreen) {
+    if (chart_type_available("U")) GTEST_SKIP() << "every chart type is built";
+    // B; control chart, "Help Me Choose", counted data, defects, the size varies: "U".
+    con_->key('B').key('\r').key('\r').key('\r').key('1').key('\r').key('2').key('\r').key('2').key('\r');
+    con_->key(' ').key(27).ext(scan::down).key('\r');
+    auto screens = run_main_menu(*con_, {});
+    std::string screen;
+    ASSERT_NE(row_showing(screens, "Chart type \"U\" is not available in this build", &screen), "");
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\xC9'), 1) << "no dialog box left behind it:\n" << screen;
+    EXPECT_STREQ(current_status.chart_type, "U");
+    EXPECT_TRUE(con_->script_empty());
 }
 
 }  // namespace
