@@ -57,17 +57,9 @@ __attribute__((format(printf, 2, 3))) void format_row(text_row& row, const char*
     va_end(ap);
 }
 
-const interface_config& colours() {
-    static interface_config defaults = [] {
-        interface_config c{};
-        set_config_defaults(&c);
-        return c;
-    }();
-    return cfg ? *cfg : defaults;
-}
 
 void info_paragraph(const char* index_file, const char* name) {
-    const interface_config& c = colours();
+    const interface_config& c = screen_colours();
     show_paragraph_box(-1, -1, 1, c.info_bg, c.info_text, c.info_frame, index_file, name);
 }
 

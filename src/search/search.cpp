@@ -21,16 +21,7 @@ namespace {
 
 int poll_interval_ms = 100;
 
-const interface_config& colours() {
-    static interface_config defaults = [] {
-        interface_config c{};
-        set_config_defaults(&c);
-        return c;
-    }();
-    return cfg ? *cfg : defaults;
-}
 
-int attr_of(int fg, int bg) { return ((bg & 7) << 4) | (fg & 0x8F); }
 
 void write_at(int x, int y, const char* text, int attr) {
     for (int k = 0; text[k] && x + k <= platform::text_cols; ++k)
@@ -51,7 +42,7 @@ void list_names(const char* chart_type, const char*& first, const char*& second)
 
 // The progress window: five rows centred in the information-box colours.
 void draw_progress_window(const char* chart_name, const char* last_row) {
-    const interface_config& c = colours();
+    const interface_config& c = screen_colours();
     text_row rows[5];
     set_row(rows[0], "Please Wait ........");
     std::snprintf(rows[1], sizeof rows[1], "Searching %s Chart for out-of-control patterns.", chart_name);
@@ -70,7 +61,7 @@ public:
         clear_screen();
         show_abort_hint();
         draw_progress_window(chart_name_, "Checking for              ");
-        write_at(30, 15, label, attr_of(4 + 128, colours().info_bg));
+        write_at(30, 15, label, text_attr(4 + 128, screen_colours().info_bg));
         platform::flush();
     }
     void exhaustive_stage() override {
@@ -83,7 +74,7 @@ public:
         platform::set_break_mode(platform::BreakMode::as_key);
         char text[8];
         std::snprintf(text, sizeof text, " %3d", len);
-        write_at(60, 15, text, attr_of(4, colours().info_bg));
+        write_at(60, 15, text, text_attr(4, screen_colours().info_bg));
         platform::flush();
     }
     bool abort_requested() override {
@@ -150,15 +141,15 @@ void run_search(std::int16_t short_search) {
 }  // namespace
 
 void show_abort_hint() {
-    const interface_config& c = colours();
-    const int attr = attr_of(c.response_text, c.response_bg);
+    const interface_config& c = screen_colours();
+    const int attr = text_attr(c.response_text, c.response_bg);
     for (int x = 1; x <= platform::text_cols; ++x) platform::put_cell(x, 25, ' ', static_cast<std::uint8_t>(attr));
     write_at(12, 25, "To ABORT Pattern Search   -   Enter ^C  (Ctrl C)", attr);
 }
 
 void search_interrupt_handler() {
     current_status.search_aborted = 1;
-    const interface_config& c = colours();
+    const interface_config& c = screen_colours();
     text_row row;
     set_row(row, "-------------  Pattern Search Aborted  ---------------");
     draw_text_box(-1, -1, 1, c.message_bg, c.message_text, c.message_frame, &row, 1);

@@ -110,8 +110,8 @@ void prompt_float(int row, const char* text, float& field) {
 void rebuild_chart() {
     current_status.chart_ready = 0;
     if (current_status.raw_data_ok && current_status.chart_type_selected && current_status.valid_chart) {
-        setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
-        current_status.chart_ready = 1;
+        int setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
+        current_status.chart_ready = setup > 0 ? 1 : 0;
     }
 }
 

@@ -103,8 +103,9 @@ void recheck() {
     current_status.valid_chart =
         static_cast<std::int16_t>(check_raw_data(current_status.raw_data_file, current_status.chart_type));
     if (current_status.raw_data_ok && current_status.chart_type_selected && current_status.valid_chart) {
-        setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
-        current_status.chart_ready = 1;
+        // A chart file that could not be written is no chart to show or search.
+        int setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
+        current_status.chart_ready = setup > 0 ? 1 : 0;
     }
 }
 
@@ -196,9 +197,11 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
     int setup = 0;
     if (current_status.valid_chart) {
         setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
-        current_status.chart_ready = 1;
+        current_status.chart_ready = setup > 0 ? 1 : 0;
     }
-    bool all_set = current_status.raw_data_ok && setup && current_status.valid_chart && current_status.chart_type_selected;
+    // A failed set-up (a negative result) does not count as a chart that is ready.
+    bool all_set = current_status.raw_data_ok && setup > 0 && current_status.valid_chart &&
+                   current_status.chart_type_selected;
     if (all_set) {
         cursor = 2;
         if (s.response_count > 1) s.responses[1][0] = static_cast<char>(kDisabled);

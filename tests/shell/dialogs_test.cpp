@@ -306,3 +306,23 @@ TEST_F(Dialogs, ChartTypeNotInThisBuildIsSaidOverTheClearedScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialogs, AChartFileThatCannotBeWrittenIsNoChartToShow) {
+    std::ifstream src(std::string(QVZ_SOURCE_DIR) + "/data/samples/shaft.dat", std::ios::binary);
+    std::ofstream("shaft.dat", std::ios::binary) << src.rdbuf();
+    fs::create_directory("mlox.cht");
+    std::string a0 = "qvz", a1 = "shaft.dat", a2 = "XBAR_R";
+    char* argv[] = {a0.data(), a1.data(), a2.data()};
+    // The set-up's message waits for a key; then C only beeps, and the user leaves.
+    con_->key(' ').key('C').key('\r').key(27).ext(scan::down).key('\r');
+    int bells = con_->bells;
+    main_menu(3, argv);
+    EXPECT_EQ(current_status.valid_chart, 1);
+    EXPECT_EQ(current_status.chart_ready, 0);
+    EXPECT_GT(con_->bells, bells) << "Display Chart beeps instead of doing nothing";
+    EXPECT_TRUE(con_->script_empty());
+}
+
+}  // namespace
