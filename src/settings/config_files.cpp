@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/record.h"
+#include "screen/primitives.h"
 #include "shell/status.h"
 
 using namespace platform;
@@ -77,13 +78,13 @@ int report_create_failure(const char* function, const char* file_name) {
     return -1;
 }
 
+// A failed save is said in a message box over the menu, which is then as it was: the
+// console lines of the other failures would be written over the menu's boxes.
 int report_save_failure(const char* file_name) {
     char line[200];
-    std::snprintf(line, sizeof line, "\n***** ERROR!  Could not write file \"%s\": %s *****\n", file_name,
+    std::snprintf(line, sizeof line, "\n***** ERROR!  Could not save \"%s\": %s *****\n", file_name,
                   std::strerror(errno));
-    cputs(line);
-    cputs("\n\n***** Press any key to continue *****\n");
-    getch();
+    show_error_box(line);
     return -1;
 }
 

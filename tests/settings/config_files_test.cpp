@@ -92,9 +92,19 @@ TEST_F(OptionsFile, AFailedSaveSaysSoAndKeepsTheOldFile) {
     optcfg->sound = 0;
     auto& con = static_cast<HeadlessConsole&>(*backend());
     con.key(' ');
+    bool said = false;
+    con.on_present = [&](const TextScreen& s) {
+        std::string all;
+        for (const Cell& c : s.cells) all.push_back(static_cast<char>(c.ch));
+        said = said || all.find("Could not save \"qvzopt.cfg\"") != std::string::npos;
+    };
+    const TextScreen shown = screen();
     simulate_full_disk(true);
     EXPECT_EQ(save_options_cfg("qvzopt.cfg", optcfg), -1);
     simulate_full_disk(false);
+    con.on_present = nullptr;
+    EXPECT_TRUE(said);
+    EXPECT_TRUE(screen().cells == shown.cells) << "the message box is gone again, nothing written over the screen";
     EXPECT_EQ(bytes_of("qvzopt.cfg"), before);
 }
 
