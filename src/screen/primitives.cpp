@@ -85,7 +85,9 @@ std::int16_t draw_box(int column, int row, int press_key, int background, int te
     for (auto r : rows) w = std::max(w, static_cast<int>(r.size()));
     int y0 = row == -1 ? (platform::text_rows - count) / 2 + 1 : row;
     int x0 = column == -1 ? (platform::text_cols - w) / 2 : column;
-    // Text wider than the screen starts at column 1 and runs on to the next row.
+    // A centred box as wide as the screen keeps its frame on the screen; text wider than
+    // that starts at column 1 and runs on to the next row.
+    if (column == -1 && w <= platform::text_cols - 4) x0 = std::max(x0, 3);
     x0 = std::max(x0, 1);
 
     std::uint8_t frame = text_attr(frame_color, background);
@@ -296,7 +298,25 @@ void show_error_box(const char* message) {
     mouse_set_position(0, 0);
     std::uint8_t* saved = new_screen_buffer();
     if (saved) save_screen(1, 1, 80, 25, saved);
-    draw_box(-1, -1, 0, c.message_bg, c.message_text, c.message_frame, {std::string_view(message)});
+    // A message too wide for one row of the box (a long file name in it) is broken at
+    // blanks into rows of its own, so that no part of it runs off the screen.
+    std::string_view text(message);
+    std::vector<std::string_view> rows{text};
+    const std::size_t room = static_cast<std::size_t>(platform::text_cols - 4);
+    if (text.size() > room) {
+        while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+        while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        rows.clear();
+        while (text.size() > room) {
+            std::size_t cut = text.rfind(' ', room);
+            if (cut == std::string_view::npos || cut == 0) cut = room;
+            rows.push_back(text.substr(0, cut));
+            text.remove_prefix(cut);
+            while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        }
+        if (!text.empty()) rows.push_back(text);
+    }
+    draw_box(-1, -1, 0, c.message_bg, c.message_text, c.message_frame, rows);
     park_cursor();
     mouse_set_position(static_cast<std::int16_t>(my / 8), static_cast<std::int16_t>(mx / 8));
     wait_key_or_click();

@@ -233,6 +233,46 @@ TEST_F(Primitives, ErrorBoxRestoresTheScreenAndLeavesAnArrowsScanCodeWaiting) {
     EXPECT_EQ(platform::getch(), platform::scan::up) << "the next reader takes it as an ordinary character";
 }
 
+TEST_F(Primitives, ErrorBoxOfAnyLengthKeepsItsFrameAndTextOnTheScreen) {
+    auto& con = use_script_console();
+    const std::string name = "/home/quality/measurements/line4/incoming";
+    struct Case {
+        std::string message;
+        int rows;  // rows of text inside the frame
+    };
+    const Case cases[] = {
+        {std::string(76, 'x'), 1},  // exactly as wide as a framed row can be
+        {"\n***** ERROR!  Cannot open index file " + name + "/mlox_scr.ind in retrieve_paragraph() *****\n", 3},
+        {std::string(200, 'y'), 3},  // no blank to break at
+    };
+    for (const Case& c : cases) {
+        con.key(' ');
+        con.screens.clear();
+        show_error_box(c.message.c_str());
+        ASSERT_FALSE(con.screens.empty());
+        const std::string& shown = con.screens.back();
+        auto row = [&](int y) { return shown.substr(static_cast<std::size_t>(y - 1) * 81, 80); };
+        int top = 0;
+        for (int y = 1; y <= 25 && !top; ++y)
+            if (row(y).find('\xC9') != std::string::npos) top = y;
+        ASSERT_NE(top, 0) << "no top-left corner for: " << c.message;
+        const std::size_t left = row(top).find('\xC9'), right = row(top).find('\xBB');
+        ASSERT_NE(right, std::string::npos) << "the top-right corner is off the screen: " << c.message;
+        for (int i = 1; i <= c.rows; ++i) {
+            EXPECT_EQ(row(top + i)[left], '\xBA') << c.message << " row " << i;
+            EXPECT_EQ(row(top + i)[right], '\xBA') << c.message << " row " << i;
+        }
+        EXPECT_EQ(row(top + c.rows + 1)[left], '\xC8') << c.message;
+        std::string all_text;
+        for (int i = 1; i <= c.rows; ++i) all_text += row(top + i).substr(left + 1, right - left - 1);
+        std::string want = c.message;
+        std::erase(want, '\n');
+        std::erase(want, ' ');
+        std::erase(all_text, ' ');
+        EXPECT_EQ(all_text, want) << "every character of the message is inside the box";
+    }
+}
+
 TEST_F(Primitives, WaitKeyOrClick) {
     auto& con = use_script_console(true);
     mouse_init();

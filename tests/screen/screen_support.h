@@ -54,8 +54,33 @@ public:
             std::string stream = s;  // text that ran on from one row to the next
             std::erase(stream, '\n');
             if (stream.find(text) != std::string::npos) return true;
+            if (boxed_text(s).find(single_blanks(text)) != std::string::npos) return true;
         }
         return false;
+    }
+
+    // Runs of blanks made one, so that a text broken over the rows of a box reads as one.
+    static std::string single_blanks(std::string_view text) {
+        std::string out;
+        for (char c : text)
+            if (c != ' ' || (!out.empty() && out.back() != ' ')) out.push_back(c);
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    }
+
+    // The text inside the side frames of a screen's boxes, row after row.
+    static std::string boxed_text(const std::string& screen) {
+        std::string joined;
+        std::size_t begin = 0;
+        while (begin < screen.size()) {
+            std::size_t end = screen.find('\n', begin);
+            if (end == std::string::npos) end = screen.size();
+            std::string_view row(screen.data() + begin, end - begin);
+            std::size_t l = row.find('\xBA'), r = row.rfind('\xBA');
+            if (l != std::string_view::npos && r > l + 1) joined += std::string(row.substr(l + 1, r - l - 1)) + ' ';
+            begin = end + 1;
+        }
+        return single_blanks(joined);
     }
 
     void present(const platform::TextScreen& screen) override {
