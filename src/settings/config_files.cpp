@@ -103,6 +103,19 @@ long free_memory_bytes() {
     return pages;
 }
 
+// The first bytes of a file too large to read whole: a record is read from its start, as
+// much of it as the file holds; what follows is no part of it.
+ReadError read_start(const char* file_name, std::vector<std::uint8_t>& bytes) {
+    bytes.assign(4096, 0);
+    std::FILE* f = std::fopen(file_name, "rb");
+    if (!f) return ReadError::unreadable;
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    bytes.resize(got);
+    return failed ? ReadError::unreadable : ReadError::none;
+}
+
 // What start-up needs to know of one configuration record.
 template <class Record>
 struct RecordFile {
@@ -129,7 +142,9 @@ Record* load_record(const RecordFile<Record>& f) {
     }
     f.set_defaults(*r);
     std::vector<std::uint8_t> bytes;
-    switch (read_file(f.file_name, bytes, 1u << 20)) {
+    ReadError e = read_file(f.file_name, bytes, 1u << 20);
+    if (e == ReadError::too_large) e = read_start(f.file_name, bytes);
+    switch (e) {
         case ReadError::none:
             f.decode(bytes.data(), bytes.size(), *r);
             return r;

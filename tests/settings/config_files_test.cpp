@@ -73,6 +73,15 @@ TEST_F(OptionsFile, SavedFieldsComeBackAndAShortFileKeepsTheDefaults) {
     EXPECT_EQ(optcfg->sound, 1) << "fields past the end of a short file keep their defaults";
     EXPECT_STREQ(optcfg->text_font_name, "8x8 bit mapped");
     EXPECT_EQ(bytes_of("qvzopt.cfg").size(), 30u) << "loading never rewrites the file";
+
+    // A file far longer than the record: the record is its start, the rest is ignored.
+    b.resize(3u << 20, 0xAB);
+    std::ofstream("qvzopt.cfg", std::ios::binary | std::ios::trunc).write(reinterpret_cast<char*>(b.data()), b.size());
+    delete optcfg;
+    load_options_cfg();
+    EXPECT_STREQ(optcfg->control_limit_type, "User Defined");
+    EXPECT_EQ(optcfg->process_mean, 12.5f);
+    EXPECT_EQ(bytes_of("qvzopt.cfg").size(), 3u << 20);
 }
 
 TEST_F(OptionsFile, GarbageCannotSelectAFontThatDoesNotExist) {
