@@ -174,8 +174,12 @@ TEST(Window, ShowsTheCapturedPageAndAnswersAKeyAndAClick) {
                              "; for i in $(seq 100); do w=$(xdotool search --onlyvisible --name "
                              "'QVZ - WINTEST' 2>/dev/null | tail -n 1); [ -n \"$w\" ] && break; "
                              "sleep 0.1; done; ";
-    Background keys(find + "sleep 0.7; ok=0; for i in 1 2 3 4 5; do xwd -silent -id $w > " + shot +
-                    " 2>/dev/null && ok=1 && break; sleep 0.3; done; xdotool mousemove --window $w 30 30;"
+    // The picture is taken once two pictures in a row agree, so a window still being drawn
+    // on a busy machine is not compared.
+    Background keys(find + "sleep 0.3; ok=0; prev=; for i in $(seq 40); do xwd -silent -id $w > " + shot +
+                    ".new 2>/dev/null || { sleep 0.2; continue; }; cur=$(md5sum < " + shot +
+                    ".new); if [ \"$cur\" = \"$prev\" ]; then mv " + shot + ".new " + shot +
+                    "; ok=1; break; fi; prev=$cur; sleep 0.25; done; xdotool mousemove --window $w 30 30;"
                     " sleep 0.2; xdotool key q; [ $ok = 1 ]");
     show_page("WINTEST");
     const int key = wait_key_or_click();
