@@ -94,7 +94,15 @@ std::int16_t menu_files(int column, int row, const char* pattern, std::string& n
         show_error_box(msg);
         names.resize(picker_max_names);
     }
-    for (std::size_t i = 0; i < names.size(); ++i) std::snprintf(rows[i], row_bytes, "%s", names[i].c_str());
+    // A name wider than the room right of the picker's position is shown shortened, so that
+    // the list keeps its frame on the screen; the choice is taken by its index, whole.
+    const int room = std::max(8, platform::text_cols - 1 - (column + 10));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].size() > static_cast<std::size_t>(room))
+            std::snprintf(rows[i], row_bytes, "%.*s...", room - 3, names[i].c_str());
+        else
+            std::snprintf(rows[i], row_bytes, "%s", names[i].c_str());
+    }
 
     std::int16_t cursor = 0;
     menu_result result[3] = {};

@@ -157,3 +157,15 @@ TEST_F(FileName, UnreadableDirectoryAndMoreNamesThanThePickerHolds) {
     EXPECT_EQ(ask(40), "many/f397.txt");
     EXPECT_TRUE(con->shown("400 files match: only the first 398 are listed"));
 }
+
+TEST_F(FileName, NameWiderThanTheScreenIsShownShortenedAndTakenWhole) {
+    const std::string long_name = std::string(60, 'L') + ".dat";
+    write_text(long_name, "1\n");
+    // The long name sorts first; End then Home brings the bar back to it.
+    con->keys("*.dat\r").ext(platform::scan::end).ext(platform::scan::home).key('\r');
+    EXPECT_EQ(ask(80), long_name) << "the whole name is the answer";
+    const int room = 80 - 1 - list_column;
+    EXPECT_EQ(screen_text(list_column, picker_row, room), std::string(room - 3, 'L') + "...");
+    EXPECT_EQ(platform::screen().at(list_column + room + 1, picker_row).ch, 0xBA) << "the frame is on the screen";
+    EXPECT_EQ(screen_text(list_column, picker_row + 1, 8), "data.dat") << "the next row is the next name";
+}
