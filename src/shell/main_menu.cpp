@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "charts/chart_file.h"
@@ -93,7 +94,11 @@ void tell_if_unavailable() {
     const char* type = current_status.chart_type;
     if (current_status.chart_type_selected && is_chart_type(type) && !chart_type_available(type)) {
         clear_screen();  // not over the boxes of the dialog just left
-        show_error_box(chart_unavailable_text(type).c_str());
+        // Shown inside its box: the console form's line feeds are left out.
+        std::string text = chart_unavailable_text(type);
+        while (!text.empty() && text.front() == '\n') text.erase(text.begin());
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        show_error_box((" " + text + " ").c_str());
     }
 }
 
