@@ -122,6 +122,15 @@ struct search_scope {
     platform::exit_program(0);
 }
 
+// The keyboard is looked at only now and then, and a search of a full chart is over in a
+// few milliseconds: a Ctrl-C typed after the last look is still the abort key, and must not
+// be left for the next wait, where it would end the program. Other keys typed during the
+// search are dropped as at every look.
+void take_late_keys() {
+    while (platform::kbhit())
+        if (platform::getch() == 3 && !current_status.search_aborted) search_interrupt_handler();
+}
+
 void run_search(std::int16_t short_search) {
     current_status.short_search = short_search;
     if (short_search) current_status.search_state = 1;
@@ -211,6 +220,8 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
         search_series(*r_list, n, series.second.values.data(), series.second.centre,
                       series.second.sigma.data(), short_search, second_chart);
     }
+
+    take_late_keys();
 
     std::string text;
     if (r_list) write_pattern_list(text, *r_list);

@@ -217,6 +217,24 @@ TEST_F(SearchDriver, CtrlCInTheClassStageStillRunsEveryClassOfThatChart) {
         << "the last class still ran, the windows and the second chart did not";
 }
 
+TEST_F(SearchDriver, CtrlCTypedWhileTheKeyboardWasNotLookedAtStillAbortsAndNeverEndsTheProgram) {
+    // A real search is over long before the next look at the keyboard is due: only the
+    // first stop looks, and the Ctrl-C arrives after it.
+    set_search_poll_interval(1000000);
+    chart_type("RUN");
+    std::vector<float> x(20, 0.5f);
+    write_run_chart("mlox.cht", x, 0.0f, 1.0f);
+    console_->ctrl_c_at = 3;  // a look polls twice when nothing is there
+    run_short_search();
+    EXPECT_EQ(current_status.search_aborted, 1);
+    EXPECT_EQ(current_status.search_state, 3);
+    EXPECT_GE(console_->bells, 1);
+    EXPECT_TRUE(console_->script_empty()) << "the abort box waited for its key";
+    EXPECT_EQ(slurp("mlox.pat"), "X    1   20 run 1.000\nX    1   20 stratification 1.000\n");
+    // Nothing of the Ctrl-C is left for the menus' next wait.
+    EXPECT_NO_THROW(platform::kbhit());
+}
+
 TEST_F(SearchDriver, PatternFileThatCannotBeCreatedIsReportedAndNothingIsSearched) {
     chart_type("RUN");
     write_run_chart("mlox.cht", std::vector<float>(10, 1.0f), 0.0f, 0.1f);
