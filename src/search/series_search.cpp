@@ -32,8 +32,10 @@ bool search_series(pattern_list& list, int n, const float* x, float cl, const fl
     if (n > max_search_points) n = max_search_points;
     bool aborted = false;
     for (const class_search_step& step : class_search_steps) {
-        aborted = observer.abort_requested() || aborted;
+        // The look at the keyboard comes after the progress window is drawn, so that an
+        // abort box stands over the search it stops.
         observer.class_search(step.label);
+        aborted = observer.abort_requested() || aborted;
         step.run(list, n, x, cl, s);
     }
     aborted = observer.abort_requested() || aborted;
