@@ -140,7 +140,7 @@ std::int32_t read_chart_record(const char* chart_type, const char* chart_file,
     }
     const std::size_t n = std::min<std::size_t>(bytes.size(), t->record_bytes);
     buffer.assign(t->record_bytes, 0);
-    std::memcpy(buffer.data(), bytes.data(), n);
+    if (n > 0) std::memcpy(buffer.data(), bytes.data(), n);  // an empty file has no bytes to copy
     return static_cast<std::int32_t>(n);
 }
 

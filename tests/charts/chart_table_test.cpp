@@ -103,3 +103,21 @@ TEST_F(ChartDir, PlottedSeriesOfEveryControlChartType) {
     EXPECT_EQ(read_chart_record("RUN", "short.cht", buffer), 100);
     EXPECT_EQ(buffer.size(), 1447u);
 }
+
+// A chart file emptied or cut to nothing (a full disk, an editor) has no record: it reads
+// as no bytes into a zeroed buffer, and the series and the display refuse it.
+TEST_F(ChartDir, EmptyChartFileReadsAsNothingAndIsRefused) {
+    for (const std::string content : {"", "\1"}) {
+        write("e.cht", content);
+        std::vector<std::uint8_t> buffer(3, 0xFF);
+        EXPECT_EQ(read_chart_record("XBAR_R", "e.cht", buffer), static_cast<std::int32_t>(content.size()));
+        ASSERT_EQ(buffer.size(), alloc_chart_record("XBAR_R").size());
+        EXPECT_EQ(std::count(buffer.begin() + static_cast<long>(content.size()), buffer.end(), 0),
+                  static_cast<long>(buffer.size() - content.size()));
+        chart_series s;
+        console->key(' ');
+        EXPECT_EQ(read_plotted_series("XBAR_R", "e.cht", s), chart_file_unreadable);
+        console->key(' ');
+        EXPECT_EQ(show_chart("XBAR_R", "e.cht", 0, 0, "", "", 0), chart_file_unreadable);
+    }
+}
