@@ -1,0 +1,41 @@
+// A raw data file for the X-bar R chart: checked, set up into a chart file whatever the
+// check said (the file may change between the two), and the chart built from it read back
+// and drawn.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "charts/chart_file.h"
+#include "harness_support.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::start();
+    fuzz::console();
+    fuzz::remove_file("r.cht");
+    fuzz::write_file("r.dat", data, size);
+    fuzz::guarded([&] {
+        const std::int16_t usable = check_raw_data("r.dat", "XBAR_R");
+        fuzz::console();
+        const std::int16_t built = setup_chart("XBAR_R", "r.dat", "r.cht", 0);
+        // The check and the set-up read the file alike: what one accepts the other charts.
+        check(usable != 1 || built == 1);
+        if (built != 1) return;
+        chart_series s;
+        fuzz::console();
+        check(read_plotted_series("XBAR_R", "r.cht", s) == 1);
+        check(s.point_count >= 1 && s.point_count <= max_series_points);
+        const int first = 1 + (size > 0 ? data[0] % s.point_count : 0);
+        const int last = first + (size > 1 ? data[1] % (s.point_count - first + 1) : 0);
+        fuzz::console();
+        check(show_chart("XBAR_R", "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
+    });
+    return 0;
+}

@@ -1,0 +1,47 @@
+// What every harness shares: a scratch directory of its own as the current directory, the
+// headless console with a script of keys that closes whatever box or window the code
+// opens, graphics drawn into memory only, and the input written out as a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/exit.h"
+#include "platform/headless.h"
+
+namespace fuzz {
+
+// Once per process: the scratch directory (removed at exit), the environment, and the
+// supplied screen texts indexed there ("mlox_scr.ind" and the others) for screens that
+// retrieve their paragraphs.
+void start();
+
+// A fresh headless console (no mouse) whose script holds `escapes` Esc keys.
+platform::HeadlessConsole& console(int escapes = 64);
+
+// Writes bytes as the named file in the scratch directory.
+void write_file(const char* name, const std::uint8_t* data, std::size_t size);
+inline void write_file(const char* name, std::string_view text) {
+    write_file(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+void remove_file(const char* name);
+
+// Runs the code; a script that runs out and a program end are ordinary outcomes of hostile
+// input (the code asked for one key too many, or ended the program with its message).
+template <class F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const platform::ScriptExhausted&) {
+    } catch (const platform::ProgramExit&) {
+    }
+}
+
+// Splits the input at the first occurrence of a separator line, for harnesses that take
+// two files; the second part is empty when there is none.
+inline constexpr std::string_view part_separator = "\n=====\n";
+std::pair<std::string_view, std::string_view> split(const std::uint8_t* data, std::size_t size);
+
+}  // namespace fuzz
