@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,30 @@ TEST_F(DataFiles, EveryPatternAPatternFileCanNameHasItsLesson) {
             EXPECT_LE(static_cast<int>(lines.size()), lesson_rows) << "the lesson \"" << name << "\" is too long";
         }
     }
+}
+
+// The help on the search settings quotes the delivered qvz.cfg; a change of the delivered
+// thresholds must not leave the help telling other numbers.
+TEST_F(DataFiles, TheSearchSettingsHelpQuotesTheDeliveredNumbers) {
+    std::vector<double> delivered;
+    {
+        std::ifstream cfg(data_dir / "qvz.cfg");
+        double v;
+        while (cfg >> v) delivered.push_back(v);
+    }
+    ASSERT_EQ(delivered.size(), 22u);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(lines_of("mlox_inf.ind", "SEARCH_CONFIG", lines));
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("As delivered:") != std::string::npos; });
+    ASSERT_TRUE(at != lines.end() && lines.end() - at > 2) << "no \"As delivered:\" rows";
+    std::vector<double> quoted;
+    for (int row = 1; row <= 2; ++row) {
+        std::istringstream in(*(at + row));
+        double v;
+        while (in >> v) quoted.push_back(v);
+    }
+    EXPECT_EQ(quoted, delivered);
 }
 
 // Every paragraph is loaded as the hypertext viewer loads it; the viewer's own link table
