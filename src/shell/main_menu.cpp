@@ -176,6 +176,9 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
             break;
     }
     current_status.search_aborted = 0;
+    // A search that could not be done (it said why) has no patterns to sum up.
+    bool search_not_done = (result[0][0] == '1' || result[0][0] == '2') && current_status.search_state == 0;
+    if (search_not_done) return;
     if (cursor == 0 || cursor == 1 || (cursor == 2 && current_status.pattern_file_retrieved == 1))
         show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
 }

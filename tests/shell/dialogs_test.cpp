@@ -326,3 +326,34 @@ TEST_F(Dialogs, AChartFileThatCannotBeWrittenIsNoChartToShow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialogs, ASearchThatCannotWriteItsPatternFileShowsNoSummary) {
+    std::ifstream src(std::string(QVZ_SOURCE_DIR) + "/data/samples/shaft.dat", std::ios::binary);
+    std::ofstream("shaft.dat", std::ios::binary) << src.rdbuf();
+    fs::create_directory("mlox.pat");
+    std::strcpy(current_status.search_config_file, "qvz.cfg");
+    std::string a0 = "qvz", a1 = "shaft.dat", a2 = "XBAR_R";
+    char* argv[] = {a0.data(), a1.data(), a2.data()};
+    bool summary = false;
+    con_->on_present = [&](const TextScreen& s) {
+        std::string all;
+        for (const Cell& c : s.cells) all.push_back(static_cast<char>(c.ch));
+        if (all.find("patterns file") != std::string::npos || all.find("Pattern Search Summary") != std::string::npos)
+            summary = true;
+    };
+    // D, the long search, the search's own message, then leave.
+    con_->key('D').key('\r').ext(scan::down).key('\r').key(' ').key(27).ext(scan::down).key('\r');
+    try {
+        main_menu(3, argv);
+    } catch (const ProgramExit& e) {
+        std::string all; for (int y = 1; y <= 25; ++y) all += row_text(y) + "\n"; ADD_FAILURE() << "ended " << e.status << "\n" << all;
+    }
+    con_->on_present = nullptr;
+    EXPECT_EQ(current_status.search_state, 0);
+    EXPECT_FALSE(summary);
+    EXPECT_TRUE(con_->script_empty());
+}
+
+}  // namespace
