@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -122,8 +123,11 @@ std::int16_t draw_box(int column, int row, int press_key, int background, int te
 
 std::string_view row_view(const text_row& r) { return std::string_view(r, strnlen(r, row_bytes)); }
 
-// A fresh 4001-byte screen buffer, or null when there is no memory for one.
-std::uint8_t* new_screen_buffer() { return new (std::nothrow) std::uint8_t[4001]; }
+// A fresh 4001-byte screen buffer, or null when there is no memory for one. It is freed on
+// every way out, an exception from a wait for input included.
+std::unique_ptr<std::uint8_t[]> new_screen_buffer() {
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[4001]);
+}
 
 }  // namespace
 
@@ -296,8 +300,8 @@ void show_error_box(const char* message) {
     std::int16_t mx = 0, my = 0;
     mouse_get_position(&mx, &my);
     mouse_set_position(0, 0);
-    std::uint8_t* saved = new_screen_buffer();
-    if (saved) save_screen(1, 1, 80, 25, saved);
+    const auto saved = new_screen_buffer();
+    if (saved) save_screen(1, 1, 80, 25, saved.get());
     // A message too wide for one row of the box (a long file name in it) is broken at
     // blanks into rows of its own, so that no part of it runs off the screen.
     std::string_view text(message);
@@ -320,10 +324,7 @@ void show_error_box(const char* message) {
     park_cursor();
     mouse_set_position(static_cast<std::int16_t>(my / 8), static_cast<std::int16_t>(mx / 8));
     wait_key_or_click();
-    if (saved) {
-        restore_screen(1, 1, 80, 25, saved);
-        delete[] saved;
-    }
+    if (saved) restore_screen(1, 1, 80, 25, saved.get());
 }
 
 void show_error_message(const char* format, ...) {
@@ -426,8 +427,8 @@ std::int16_t prompt_and_scan(int row, const char* prompt, const char* format, vo
 }
 
 std::int16_t ask_yes_no(const char* question, int default_answer) {
-    std::uint8_t* saved = new_screen_buffer();
-    if (saved) save_screen(1, 1, 80, 25, saved);
+    const auto saved = new_screen_buffer();
+    if (saved) save_screen(1, 1, 80, 25, saved.get());
     park_cursor();
     text_row text[1] = {};
     std::strncpy(text[0], question, row_bytes - 1);
@@ -438,10 +439,7 @@ std::int16_t ask_yes_no(const char* question, int default_answer) {
     int column = 35 - static_cast<int>(std::strlen(text[0])) / 2;
     while (select_menu(&cursor, column, 12, text, 1, responses, 2, help, 1, result, "single") != 1) {
     }
-    if (saved) {
-        restore_screen(1, 1, 80, 25, saved);
-        delete[] saved;
-    }
+    if (saved) restore_screen(1, 1, 80, 25, saved.get());
     return cursor;
 }
 
