@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "charts/chart_file.h"
 #include "harness_support.h"
 #include "screen/paragraph.h"
@@ -32,6 +34,16 @@ std::string slurp(const fs::path& p) {
 void seed(const char* harness, const std::string& name, const std::string& bytes) {
     fs::create_directories(out / harness);
     std::ofstream(out / harness / name, std::ios::binary) << bytes;
+}
+
+std::string gunzip(const char* path) {
+    std::string out;
+    if (gzFile f = gzopen(path, "rb")) {
+        char buf[4096];
+        for (int n; (n = gzread(f, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+        gzclose(f);
+    }
+    return out;
 }
 
 std::string bytes_of(const std::uint8_t* p, std::size_t n) { return {reinterpret_cast<const char*>(p), n}; }
@@ -109,6 +121,18 @@ int main(int argc, char** argv) {
     std::uint8_t cb[interface_config_bytes];
     encode_interface_config(c, cb);
     seed("fuzz_config_records", "interface", std::string(1, '\2') + bytes_of(cb, sizeof cb));
+    // The fonts the device reads: the console font (gzip or plain both load) and a stroked
+    // font, each after the byte that chooses it.
+    seed("fuzz_fonts", "console", std::string(1, '\0') + gunzip("/usr/share/consolefonts/Uni2-VGA8.psf.gz"));
+    seed("fuzz_fonts", "rowmans", std::string(1, '\1') + slurp("/usr/share/hershey-fonts/rowmans.jhf"));
+    // Typed answers and directories of names: the samples' names, long and odd names.
+    seed("fuzz_file_names", "samples", "*.dat\nbore.dat\nflange.dat\nshaft.dat\npiston.dat\nqvz_xr.pgh\n");
+    seed("fuzz_file_names", "long", "\n" + std::string(120, 'n') + ".dat\nA name with blanks.txt\n\xc3\xa9t\xe9.dat\n");
+    seed("fuzz_file_names", "typed", "mlox.cht\n");
+    // Typing, editing and clicking in the input widgets.
+    seed("fuzz_user_input", "typing", "12.5\x7f\x7f" "7\x1b[D\x1b[3~\x1b[H9\r");
+    seed("fuzz_user_input", "menu", "\x1b[B\x1b[B\x1b[6~ \x1b[B \x1bOP\x1b\x1b[<0;12;8M\x1b[<0;12;8m\r");
+    seed("fuzz_user_input", "yes", "yY\tn\r");
     std::printf("seeds written to %s\n", out.c_str());
     return 0;
 }
