@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/headless.h"
+#include "screen/mouse.h"
 #include "screen/primitives.h"
+#include "shell/status.h"
 #include "screen_support.h"
 
 namespace {
@@ -49,6 +52,7 @@ int live_copies() {
 
 TEST(ScreenCopies, AreFreedWhenTheWaitForInputEndsInAnException) {
     screen_test::ScratchDir dir;
+    replay_delay = 0;  // a message box then waits for its key
     const int before = live_copies();
     struct Case {
         const char* what;
@@ -60,6 +64,8 @@ TEST(ScreenCopies, AreFreedWhenTheWaitForInputEndsInAnException) {
     };
     for (const Case& c : cases) {
         platform::use_headless_console(false);  // an empty script: the first wait throws
+        mouse_init();  // no mouse on this console, no click left over from before,
+        while (platform::kbhit()) platform::getch();  // nor the scan code of an arrow key
         EXPECT_THROW(c.run(), platform::ScriptExhausted) << c.what;
         EXPECT_EQ(live_copies(), before) << c.what;
     }
