@@ -108,11 +108,10 @@ std::int16_t menu_files(int column, int row, const char* pattern, std::string& n
     menu_result result[3] = {};
     std::int16_t r = select_menu_scrolled(&cursor, column, row, nullptr, 0, rows.get(), static_cast<int>(names.size()),
                                           help, help_count, result, "single", picker_visible);
-    // The chosen row by its index: the menu's result entry is narrower than a long name.
-    if (r == 1 && cursor >= 0 && cursor < static_cast<int>(names.size())) {
+    // The chosen row by its index: the menu's result entry is narrower than a long name and
+    // padded with blanks, the name on disk is neither (a blank at its end is its own).
+    if (r == 1 && cursor >= 0 && cursor < static_cast<int>(names.size()))
         name = dir + names[static_cast<std::size_t>(cursor)];
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-    }
     return 1;
 }
 

@@ -169,3 +169,21 @@ TEST_F(FileName, NameWiderThanTheScreenIsShownShortenedAndTakenWhole) {
     EXPECT_EQ(platform::screen().at(list_column + room + 1, picker_row).ch, 0xBA) << "the frame is on the screen";
     EXPECT_EQ(screen_text(list_column, picker_row + 1, 8), "data.dat") << "the next row is the next name";
 }
+
+// A picked name is the file's own name, blanks and all: a name that ends in a blank is not
+// cut to another (missing, or some other file's) name.
+TEST_F(FileName, PickedNameKeepsItsBlanks) {
+    fs::create_directories("blanks");
+    for (const char* n : {"blanks/my data.txt", "blanks/sample ", "blanks/sample"}) write_text(n, "1\n");
+    struct Case {
+        int downs;
+        const char* chosen;
+    };
+    for (const Case& c : {Case{0, "blanks/my data.txt"}, Case{1, "blanks/sample"}, Case{2, "blanks/sample "}}) {
+        con = &use_recording_console();
+        con->keys("blanks/*\r");
+        for (int i = 0; i < c.downs; ++i) con->ext(platform::scan::down);
+        con->key('\r');
+        EXPECT_EQ(ask(40), c.chosen) << c.downs;
+    }
+}
