@@ -95,7 +95,7 @@ void find_runs(pattern_list& list, int n, const float* x, float cl, const float*
         int len = 0;
         while (i + len < n && (above ? x[i + len] >= cl : x[i + len] <= cl)) ++len;
         if (len >= min_len) add_pattern(list, pt_run, i + 1, len, found);
-        i += len;
+        i += len > 0 ? len : 1;  // a value that is not a number lies on neither side
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ std::vector<float> rising(int n, float from, float step) {
 }
 
 const float just_beyond_3 = 3.0000005f;  // the next float above 3
+const float not_a_number = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RuleCases,
@@ -74,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.5f, 0.5f, 0.5f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f}, pt_run, {{pt_run, 1, 8}}},
         rule_case{"runs below are found after runs above", find_runs,
                   concat(fill(3, 0.5f), fill(8, -0.5f)), pt_run, {{pt_run, 4, 11}}},
+        rule_case{"a point that is not a number (a damaged chart file) belongs to no run", find_runs,
+                  concat(concat(fill(7, 0.5f), {not_a_number}), fill(7, -0.5f)), pt_run,
+                  {{pt_run, 1, 7}, {pt_run, 9, 15}}},
         rule_case{"a point at three sigma is no freak point", find_freaks,
                   {0.0f, 3.0f, 0.0f, -3.0f, 0.0f}, pt_freak_point, {}},
         rule_case{"points just beyond three sigma are freak points", find_freaks,
