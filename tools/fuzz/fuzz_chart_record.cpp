@@ -1,11 +1,15 @@
 // A chart file of any content named as an X-bar R chart: read as the record, as the plotted
-// series the pattern search takes, and drawn with a highlight.
+// series the pattern search takes, drawn with a highlight, and searched for patterns (short
+// and long search) as the search menu does.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "charts/chart_file.h"
 #include "harness_support.h"
+#include "search/search.h"
+#include "shell/status.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::start();
@@ -26,6 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* mark : {"X", "R"}) {
         fuzz::console();
         fuzz::guarded([&] { show_chart("XBAR_R", "c.cht", first, last, mark, "Fuzz", 0); });
+    }
+    if (points == 0) return 0;
+    static const bool config = [] {
+        std::error_code ec;
+        std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        set_search_poll_interval(0);
+        return true;
+    }();
+    (void)config;
+    for (int short_search : {1, 0}) {
+        current_status.short_search = static_cast<std::int16_t>(short_search);
+        fuzz::console();
+        fuzz::guarded([&] { search_patterns("XBAR_R", "c.cht", "c.pat", "qvz.cfg"); });
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The viewer over hostile text: the input before a "=====" line is a text file shown
-// through a window (scrolled and its links stepped through, never followed), the same
-// lines as rows in memory, and the part after the line is link content.
+// through a window (scrolled, its links stepped through and followed), the same lines as
+// rows in memory, and the part after the line is link content.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +20,18 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Scrolls, steps through links and pages, then leaves: every key but Enter (which would
-// follow a link, and a command link runs its command).
+// Scrolls, steps through links and pages, follows links (the text holds no command link:
+// see below), then leaves every window it opened.
 void navigate(platform::HeadlessConsole& c, unsigned seed) {
     using namespace platform::scan;
-    const int keys[] = {down, pgdn, end, ctrl_down, ctrl_up, up, pgup, home};
+    const int keys[] = {down, pgdn, end, ctrl_down, ctrl_up, up, pgup, home, f1};
     for (int i = 0; i < 12; ++i) {
-        if ((seed >> (i % 16)) & 1) c.key(9);
-        else c.ext(keys[(seed + static_cast<unsigned>(i)) % 8]);
+        const unsigned k = (seed + static_cast<unsigned>(i) * 7u) % 12u;
+        if (k < 9) c.ext(keys[k]);
+        else if (k < 11) c.key(9);
+        else c.key(13);
     }
-    for (int i = 0; i < 4; ++i) c.key(27);
+    for (int i = 0; i < 24; ++i) c.key(27);
 }
 
 }  // namespace
@@ -48,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               strnlen(file, sizeof file) < sizeof file);
     }
 
-    fuzz::write_file("t.txt", text);
+    // A command link would run its command: every "#s" becomes a text link "#t".
+    std::string shown(text);
+    for (std::size_t p = shown.find("#s"); p != std::string::npos; p = shown.find("#s", p)) shown[p + 1] = 't';
+    fuzz::write_file("t.txt", shown);
     const unsigned seed = size > 0 ? data[0] * 257u + data[size - 1] : 0;
     std::string error, notice;
     fuzz::console();
@@ -72,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same lines as rows in memory.
     static text_row rows[120];
     int count = 0;
-    std::string_view rest = text;
+    std::string_view rest = shown;
     while (!rest.empty() && count < 120) {
         const std::size_t nl = rest.find('\n');
         const std::string_view line = rest.substr(0, nl);
