@@ -9,22 +9,12 @@
 #include <unistd.h>
 
 #include "consult/highlight_check.h"
-#include "e2e/tmux_session.h"
+#include "e2e/qvz_session.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string program() {
-    const char* dir = std::getenv("QVZ_BINARY_DIR");
-#ifdef QVZ_BINARY_DIR
-    if (!dir) dir = QVZ_BINARY_DIR;
-#endif
-    return std::string(dir ? dir : ".") + "/qvz";
-}
-
-std::string sample(const char* name) { return std::string(QVZ_SOURCE_DIR) + "/data/samples/" + name; }
 
 // 25 subgroups of five diameters from a steady lathe: the long search finds nothing in them.
 const char* const steady_rows[25] = {
@@ -59,19 +49,12 @@ class ConsultE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/install-deps.sh installs it)";
-        ASSERT_EQ(access(program().c_str(), X_OK), 0) << "build qvz first: " << program();
+        ASSERT_EQ(access(qvz_program().c_str(), X_OK), 0) << "build qvz first: " << qvz_program();
     }
 
-    // qvz in a fresh directory holding the sample shaft data and the given files.
     static TmuxSession start(const std::string& args,
                              const std::vector<std::pair<std::string, std::string>>& files = {}) {
-        TmuxSession::Options o;
-        o.env = {{"QVZ_GRAPHICS", "png"}, {"QVZ_CAPTURE_DIR", "cap"}};
-        std::string cmd = "mkdir -p cap && cp " + shell_quote(sample("shaft.dat")) + " . && ";
-        for (const auto& [name, text] : files)
-            cmd += "printf '%s' " + shell_quote(text) + " > " + shell_quote(name) + " && ";
-        cmd += "exec " + shell_quote(program()) + " " + args;
-        return TmuxSession({"sh", "-c", cmd}, o);
+        return start_qvz(args, files);
     }
 
     // Main menu item D, then item 1 (short) or 2 (long) of the search submenu.
@@ -83,23 +66,8 @@ protected:
         s.send_keys({"Enter"});
     }
 
-    static std::vector<fs::path> pages(const TmuxSession& s) {
-        std::vector<fs::path> v;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(fs::path(s.work_dir()) / "cap", ec)) v.push_back(e.path());
-        std::sort(v.begin(), v.end());
-        return v;
-    }
-
-    static void leave(TmuxSession& s) {
-        s.send_keys({"Escape"});
-        ASSERT_TRUE(s.wait_for_text("Exit Program?")) << s.screen().text();
-        s.send_keys({"Down", "Enter"});
-        auto status = s.wait_for_exit();
-        ASSERT_TRUE(status.has_value()) << s.screen().text();
-        EXPECT_EQ(*status, 0);
-        EXPECT_EQ(s.terminal_leftovers(), "");
-    }
+    static std::vector<fs::path> pages(const TmuxSession& s) { return captured_pages(s); }
+    static void leave(TmuxSession& s) { leave_qvz(s); }
 };
 
 TEST_F(ConsultE2E, SummaryOnePatternViewedOneLessonAndTheWrapUp) {

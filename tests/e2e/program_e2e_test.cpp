@@ -6,58 +6,23 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "e2e/tmux_session.h"
+#include "e2e/qvz_session.h"
 
 using namespace e2e;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string program() {
-    const char* dir = std::getenv("QVZ_BINARY_DIR");
-#ifdef QVZ_BINARY_DIR
-    if (!dir) dir = QVZ_BINARY_DIR;
-#endif
-    return std::string(dir ? dir : ".") + "/qvz";
-}
-
-std::string sample(const char* name) { return std::string(QVZ_SOURCE_DIR) + "/data/samples/" + name; }
-
 class ProgramE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/install-deps.sh installs it)";
-        ASSERT_EQ(access(program().c_str(), X_OK), 0) << "build qvz first: " << program();
+        ASSERT_EQ(access(qvz_program().c_str(), X_OK), 0) << "build qvz first: " << qvz_program();
     }
 
-    // Starts qvz with arguments in a fresh directory holding a copy of the sample data set;
-    // chart pages are only saved, as PNG files in cap/.
-    static TmuxSession start(const std::string& args) {
-        TmuxSession::Options o;
-        o.env = {{"QVZ_GRAPHICS", "png"}, {"QVZ_CAPTURE_DIR", "cap"}};
-        std::string cmd = "cp " + shell_quote(sample("shaft.dat")) + " . && exec " +
-                          shell_quote(program()) + " " + args;
-        return TmuxSession({"sh", "-c", cmd}, o);
-    }
-
-    static std::vector<fs::path> pages(const TmuxSession& s) {
-        std::vector<fs::path> v;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(fs::path(s.work_dir()) / "cap", ec)) v.push_back(e.path());
-        std::sort(v.begin(), v.end());
-        return v;
-    }
-
-    // Answers the exit question with "yes" and expects a clean end.
-    static void leave(TmuxSession& s) {
-        s.send_keys({"Escape"});
-        ASSERT_TRUE(s.wait_for_text("Exit Program?")) << s.screen().text();
-        s.send_keys({"Down", "Enter"});
-        auto status = s.wait_for_exit();
-        ASSERT_TRUE(status.has_value()) << s.screen().text();
-        EXPECT_EQ(*status, 0);
-        EXPECT_EQ(s.terminal_leftovers(), "");
-    }
+    static TmuxSession start(const std::string& args) { return start_qvz(args); }
+    static std::vector<fs::path> pages(const TmuxSession& s) { return captured_pages(s); }
+    static void leave(TmuxSession& s) { leave_qvz(s); }
 };
 
 TEST_F(ProgramE2E, StartsWithNothingChosenAndLeavesWithEscAndYes) {
@@ -116,7 +81,7 @@ TEST_F(ProgramE2E, ARawDataFileAndChartTypeOnTheCommandLineDrawTheChart) {
 }
 
 TEST_F(ProgramE2E, DemonstrationIsNotPartOfThisBuild) {
-    TmuxSession s({program(), "-a"});
+    TmuxSession s({qvz_program(), "-a"});
     auto status = s.wait_for_exit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
