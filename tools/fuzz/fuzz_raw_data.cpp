@@ -1,12 +1,15 @@
 // A raw data file for the X-bar R chart: checked, set up into a chart file whatever the
-// check said (the file may change between the two), and the chart built from it read back
-// and drawn.
+// check said (the file may change between the two), and the chart built from it read back,
+// drawn and searched for patterns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 #include "charts/chart_file.h"
 #include "harness_support.h"
+#include "search/search.h"
+#include "shell/status.h"
 
 namespace {
 
@@ -36,6 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int last = first + (size > 1 ? data[1] % (s.point_count - first + 1) : 0);
         fuzz::console();
         check(show_chart("XBAR_R", "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
+        static const bool config = [] {
+            std::error_code ec;
+            std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+            set_search_poll_interval(0);
+            return true;
+        }();
+        (void)config;
+        for (int short_search : {1, 0}) {
+            current_status.short_search = static_cast<std::int16_t>(short_search);
+            fuzz::console();
+            check(search_patterns("XBAR_R", "r.cht", "r.pat", "qvz.cfg") == search_done);
+        }
     });
     return 0;
 }
