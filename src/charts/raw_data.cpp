@@ -1,10 +1,18 @@
 #include "charts/raw_data.h"
 
 #include <cstdlib>
+#include <unistd.h>
+
+#include "platform/files.h"
 
 RawDataReader::RawDataReader(const char* path) {
     if (path && *path) {
-        f_ = std::fopen(path, "rb");
+        // Only a regular file: a named pipe would hold the program until something writes.
+        const int fd = platform::open_regular_for_reading(path);
+        if (fd >= 0) {
+            f_ = ::fdopen(fd, "rb");
+            if (!f_) ::close(fd);
+        }
         owned_ = f_ != nullptr;
     }
 }

@@ -33,14 +33,28 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t max_bytes) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadError::missing : ReadError::unreadable;
+int open_regular_for_reading(const std::string& path) {
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return ReadError::not_a_file;
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t max_bytes) {
+    out.clear();
+    int fd = open_regular_for_reading(path);
+    if (fd < 0) return errno == ENOENT ? ReadError::missing : errno == EINVAL ? ReadError::not_a_file : ReadError::unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return ReadError::unreadable;
     }
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
         ::close(fd);

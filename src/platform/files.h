@@ -20,6 +20,11 @@ std::optional<FileStamp> file_stamp(const std::string& path);
 bool is_regular_file(const std::string& path);
 bool is_directory(const std::string& path);
 
+// Opens a regular file for reading and returns its descriptor; -1 (errno set, ENOENT for a
+// missing file, EINVAL for anything not a regular file) otherwise. A named pipe or a device
+// is refused without waiting for a writer: the open never blocks.
+int open_regular_for_reading(const std::string& path);
+
 enum class ReadError { none, missing, not_a_file, unreadable, too_large };
 // Reads a whole regular file of at most max_bytes.
 ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out,

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/record.h"
@@ -222,7 +223,9 @@ std::int16_t load_hypertext(hypertext_page& page, const char* source, const char
         std::string text_name = src;
         long offset = 0, count = -1;
         if (!from_file) {
-            std::FILE* ind = std::fopen(platform::system_file(src).c_str(), "rb");
+            const int ind_fd = platform::open_regular_for_reading(platform::system_file(src));
+            std::FILE* ind = ind_fd >= 0 ? ::fdopen(ind_fd, "rb") : nullptr;
+            if (!ind && ind_fd >= 0) ::close(ind_fd);
             if (!ind) {
                 error = format("***** ERROR!  Cannot open index file %s in process_hypertext() *****", src);
                 return 0;

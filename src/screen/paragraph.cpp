@@ -38,10 +38,10 @@ bool read_exactly(int fd, std::uint8_t* buf, std::size_t n) {
 
 // Opens a regular file for reading; -1 when it is missing, unreadable or not a file.
 int open_regular(const char* path, long long* size = nullptr) {
-    int fd = ::open(platform::system_file(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = platform::open_regular_for_reading(platform::system_file(path));
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return -1;
     }

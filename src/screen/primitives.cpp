@@ -191,12 +191,7 @@ std::int16_t create_config(const char* file_name, interface_config* c) {
 std::int16_t system_up() {
     replay_delay = 0;
     if (!cfg) cfg = new interface_config{};
-    int fd = ::open(interface_config_file, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
+    int fd = platform::open_regular_for_reading(interface_config_file);
     if (fd < 0) {
         set_config_defaults(cfg);
         create_config(interface_config_file, cfg);

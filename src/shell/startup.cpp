@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <unistd.h>
 
 #include "charts/chart_select.h"
 #include "consult/consult.h"
@@ -26,10 +27,11 @@ const paragraph_file_pair paragraph_files[10] = {
 
 int file_exists(const char* name) {
     if (!name || !*name) return 0;
-    std::FILE* f = std::fopen(name, "r");
-    if (!f) return 0;
-    std::fclose(f);
-    return is_directory(name) ? 0 : 1;
+    // A readable regular file; a directory, a named pipe or a device is none.
+    const int fd = open_regular_for_reading(name);
+    if (fd < 0) return 0;
+    ::close(fd);
+    return 1;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include "charts/chart_file.h"
 
+#include <sys/stat.h>
+
 TEST(ChartTable, HoldsTheFifteenTypesByExactName) {
     const char* names[] = {"XBAR_R", "XBAR_S", "XMR", "RUN", "P", "U", "PN", "C",
                            "BAR", "PARETO", "PIE", "HISTOGRAM", "POLYGON", "CDF", "SCATTER"};
@@ -120,4 +122,13 @@ TEST_F(ChartDir, EmptyChartFileReadsAsNothingAndIsRefused) {
         console->key(' ');
         EXPECT_EQ(show_chart("XBAR_R", "e.cht", 0, 0, "", "", 0), chart_file_unreadable);
     }
+}
+
+// A named pipe given as the raw data file is refused at once, by the check and the set-up:
+// reading one would wait for a writer for ever.
+TEST_F(ChartDir, NamedPipeAsRawDataIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);
+    EXPECT_EQ(check_raw_data("pipe.dat", "XBAR_R"), 0);
+    console->key(' ');
+    EXPECT_EQ(setup_chart("XBAR_R", "pipe.dat", "mlox.cht", 0), chart_raw_data_unopenable);
 }

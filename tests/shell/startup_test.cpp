@@ -8,6 +8,9 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -92,3 +95,20 @@ TEST_F(StartUp, AMissingParagraphFileEndsTheProgramAfterItsMessageAndAKey) {
 }
 
 }  // namespace
+
+// Only a readable regular file exists as a data file: a directory or a named pipe is none
+// (and asking about a pipe does not wait for a writer).
+TEST(FileExists, OnlyRegularFiles) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qvz-exists-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "data.dat") << "1\n";
+    ASSERT_EQ(::mkfifo((dir / "pipe.dat").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        int exists;
+    };
+    for (const Case& c : {Case{"data.dat", 1}, Case{"pipe.dat", 0}, Case{"", 0}, Case{"missing.dat", 0}})
+        EXPECT_EQ(file_exists((dir / c.name).c_str()), c.exists) << c.name;
+    std::filesystem::remove_all(dir);
+}
