@@ -59,8 +59,8 @@ std::string in_slot(const char* text, bool keep_end = false, std::size_t width =
 // " (mu = %f  sigma = %f)" and its kin, with fewer digits when the two values are too wide.
 void two_values(char* line, const char* first, float a, const char* second, float b) {
     char f[64];
-    for (const char* spec : {"%f", "%.6g", "%.3g"}) {
-        std::snprintf(f, sizeof f, " (%s = %s  %s = %s)", first, spec, second, spec);
+    for (const char* format : {"%f", "%.6g", "%.3g"}) {
+        std::snprintf(f, sizeof f, " (%s = %s  %s = %s)", first, format, second, format);
         std::snprintf(line, row_bytes, f, a, b);
         if (std::strlen(line) <= status_width) return;
     }
