@@ -102,6 +102,17 @@ void copy_item_name(char* field, std::size_t size, const char* item) {
 }
 
 // "nan", "inf" and numbers beyond the float range scan, but are no value for a limit.
+// The font menu under a header of its own: sub-items A to E choose fonts 0 to 4 and
+// name them with the item's text; Esc leaves both unchanged.
+template <std::size_t N>
+void choose_font(Para header, const char* help, std::int16_t& cursor, std::int16_t& font, char (&name)[N]) {
+    char chosen[50] = {};
+    char k = sub_menu(header, FONT_MENU, help, cursor, chosen);
+    if (k < 'A' || k > 'E') return;
+    font = static_cast<std::int16_t>(k - 'A');
+    copy_item_name(name, N, chosen);
+}
+
 void prompt_float(int row, const char* text, float& field) {
     float value = field;
     if (prompt_and_scan(row, text, "%f", &value) == 1 && std::isfinite(value)) field = value;
@@ -217,15 +228,10 @@ void options_menu() {
             case 'J': o->enhanced_print = !o->enhanced_print; break;
             case 'K': o->regression_line = !o->regression_line; break;
             case 'M': o->sound = !o->sound; break;
-            case 'N': {
-                char k = sub_menu(FONT_TEXT, FONT_MENU, "FONT_HELP", font_cursor, chosen);
-                if (k >= 'A' && k <= 'E') {
-                    o->title_font = static_cast<std::int16_t>(k - 'A');
-                    copy_item_name(o->title_font_name, sizeof o->title_font_name, chosen);
-                }
+            case 'N':
+                choose_font(FONT_TEXT, "FONT_HELP", font_cursor, o->title_font, o->title_font_name);
                 restore_screen(1, 1, 80, 25, screen_buffer);
                 break;
-            }
             case 'O': {
                 if (sub_menu(FONTSIZE_TEXT, FONTSIZE_MENU, "FONTSIZE_HELP", font_cursor, chosen) != 0) {
                     int size = 0;
@@ -237,16 +243,11 @@ void options_menu() {
                 break;
             }
             case 'P': save_options_cfg("qvzopt.cfg", o); break;
-            case 'R': {
-                char k = sub_menu(TEXT_TEXT, FONT_MENU, "TEXT_HELP", font_cursor, chosen);
-                if (k >= 'A' && k <= 'E') {
-                    o->text_font = static_cast<std::int16_t>(k - 'A');
-                    copy_item_name(o->text_font_name, sizeof o->text_font_name, chosen);
-                }
+            case 'R':
+                choose_font(TEXT_TEXT, "TEXT_HELP", font_cursor, o->text_font, o->text_font_name);
                 restore_screen(1, 1, 80, 25, screen_buffer);
                 open = false;
                 break;
-            }
             case 0: open = false; break;
             default: break;
         }

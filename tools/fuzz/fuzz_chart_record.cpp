@@ -32,18 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::guarded([&] { show_chart("XBAR_R", "c.cht", first, last, mark, "Fuzz", 0); });
     }
     if (points == 0) return 0;
-    static const bool config = [] {
-        std::error_code ec;
-        std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        set_search_poll_interval(0);
-        return true;
-    }();
-    (void)config;
-    for (int short_search : {1, 0}) {
-        current_status.short_search = static_cast<std::int16_t>(short_search);
-        fuzz::console();
-        fuzz::guarded([&] { search_patterns("XBAR_R", "c.cht", "c.pat", "qvz.cfg"); });
-    }
+    fuzz::search_both("c.cht", "c.pat");
     return 0;
 }

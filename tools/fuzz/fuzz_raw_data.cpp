@@ -39,19 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int last = first + (size > 1 ? data[1] % (s.point_count - first + 1) : 0);
         fuzz::console();
         check(show_chart("XBAR_R", "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
-        static const bool config = [] {
-            std::error_code ec;
-            std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-            set_search_poll_interval(0);
-            return true;
-        }();
-        (void)config;
-        for (int short_search : {1, 0}) {
-            current_status.short_search = static_cast<std::int16_t>(short_search);
-            fuzz::console();
-            check(search_patterns("XBAR_R", "r.cht", "r.pat", "qvz.cfg") == search_done);
-        }
+        const auto [short_result, long_result] = fuzz::search_both("r.cht", "r.pat");
+        check(short_result.value_or(search_done) == search_done && long_result.value_or(search_done) == search_done);
     });
     return 0;
 }

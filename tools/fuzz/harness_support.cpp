@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "screen/paragraph.h"
+#include "search/search.h"
+#include "shell/status.h"
 
 namespace fuzz {
 
@@ -66,6 +68,25 @@ std::pair<std::string_view, std::string_view> split(const std::uint8_t* data, st
     const std::size_t at = all.find(part_separator);
     if (at == std::string_view::npos) return {all, {}};
     return {all.substr(0, at), all.substr(at + part_separator.size())};
+}
+
+std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(const char* chart_file,
+                                                                                const char* pattern_file) {
+    static const bool config = [] {
+        std::error_code ec;
+        std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        set_search_poll_interval(0);
+        return true;
+    }();
+    (void)config;
+    std::optional<std::int16_t> results[2];
+    for (int short_search : {1, 0}) {
+        current_status.short_search = static_cast<std::int16_t>(short_search);
+        console();
+        guarded([&] { results[1 - short_search] = search_patterns("XBAR_R", chart_file, pattern_file, "qvz.cfg"); });
+    }
+    return {results[0], results[1]};
 }
 
 }  // namespace fuzz

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,12 @@ void guarded(F&& f) {
     } catch (const platform::ProgramExit&) {
     }
 }
+
+// The short and then the long search of an X-bar R chart file, each on a fresh console,
+// with the supplied search settings; the two results, none for a search that asked for
+// one key too many or ended the program.
+std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(const char* chart_file,
+                                                                                const char* pattern_file);
 
 // Splits the input at the first occurrence of a separator line, for harnesses that take
 // two files; the second part is empty when there is none.
