@@ -82,7 +82,8 @@ public:
         // A look at the keyboard shows the screen and waits a little when no key is there,
         // so the windows, which take microseconds each, look only now and then.
         const auto now = std::chrono::steady_clock::now();
-        if (now - last_poll_ < std::chrono::milliseconds(poll_interval_ms)) return false;
+        if (looked_ && now - last_poll_ < std::chrono::milliseconds(poll_interval_ms)) return false;
+        looked_ = true;
         last_poll_ = now;
         // Keys typed during the search are not left for the menus; Ctrl-C stops it.
         while (platform::kbhit()) {
@@ -96,6 +97,7 @@ public:
 
 private:
     const char* chart_name_;
+    bool looked_ = false;  // the first stop always looks, however soon after start-up
     std::chrono::steady_clock::time_point last_poll_{};
 };
 
