@@ -7,7 +7,7 @@
 #include "charts/chart_drawing.h"
 #include "charts/control/xbar_r.h"
 #include "charts/raw_data.h"
-#include "charts/record_layout.h"
+#include "charts/chart_record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 

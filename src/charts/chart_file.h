@@ -6,7 +6,7 @@
 // Names are the literal keys of the data ("XBAR_R" ...) and are compared case-sensitively.
 //
 // Adding a chart type: one source file under charts/control/ or charts/diagrams/ declares the
-// record field by field (record_layout.h), its raw data check, set-up, display and record
+// record field by field (platform/record_layout.h), its raw data check, set-up, display and record
 // check; its row of the table in chart_file.cpp gets those four functions. A control chart
 // runs the shared steps of control_chart.h (control_setup, the scale and position helpers,
 // show_control_chart) with a control_chart_fields naming its own record's fields. Until its
@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_record.h"
+
 class RawDataReader;
-class ChartRecord;
 
 // Results of the chart operations. A set-up returns a positive value on success, a display
 // returns 1 after drawing.

@@ -12,7 +12,7 @@
 
 #include "charts/chart_drawing.h"
 #include "charts/raw_data.h"
-#include "charts/record_layout.h"
+#include "charts/chart_record.h"
 
 // Positions in a chart's six limit lines (an i16[6] field of the record).
 enum limit_line : std::uint8_t { line_ucl = 0, line_uwl, line_lcl, line_lwl, line_plus1, line_minus1 };

@@ -1,11 +1,15 @@
-// Declaring and using the fixed layouts of the chart records.
+// Declaring and using the fixed layouts of records (chart files, configuration files,
+// indexes).
 //
-// Every chart type declares its record once, field by field: a name, the byte offset, the
-// element type and the element count (for a text field, its width in bytes including the
-// terminator). The offsets are part of the chart file format: changing one changes the
-// file format. A ChartRecord holds the bytes of one record and reads and writes each field
-// little-endian at its offset through platform/record.h; an element index outside its field
-// is a programming error and throws std::out_of_range, so a count read back from a file can
+// Every record is declared once, field by field: a name, the byte offset, the element type
+// and the element count (for a text field, its width in bytes including the terminator).
+// The offsets are part of a file format: changing one changes the format. Next to each
+// layout, a static_assert on layout_is_sound over its field_info list checks at compile time
+// that the fields lie in the record, in order, without overlapping.
+//
+// A FixedRecord holds the bytes of one record and reads and writes each field little-endian
+// at its offset through platform/record.h; an element index outside its field is a
+// programming error and throws std::out_of_range, so a count read back from a file can
 // never make the program read or write past the record.
 #pragma once
 
@@ -62,27 +66,10 @@ constexpr bool layout_is_sound(std::span<const field_info> fields, std::size_t s
     return true;
 }
 
-// The head of every control-chart record. The ten bytes at offset 0 are reserved: written
-// as zeros, never read.
-namespace control_head {
-inline constexpr text_field raw_data_file{"raw_data_file", 10, 20};
-inline constexpr text_field chart_file{"chart_file", 30, 20};
-inline constexpr i16_field one{"one", 50};  // always 1
-inline constexpr std::size_t bytes = 52;
-}  // namespace control_head
-
-// The head of every diagram record.
-namespace diagram_head {
-inline constexpr i16_field one{"one", 0};
-inline constexpr text_field raw_data_file{"raw_data_file", 2, 20};
-inline constexpr text_field chart_file{"chart_file", 22, 20};
-inline constexpr std::size_t bytes = 42;
-}  // namespace diagram_head
-
-// The bytes of one chart record.
-class ChartRecord {
+// The bytes of one fixed-layout record.
+class FixedRecord {
 public:
-    explicit ChartRecord(std::size_t size) : bytes_(size, 0) {}
+    explicit FixedRecord(std::size_t size) : bytes_(size, 0) {}
 
     std::size_t size() const { return bytes_.size(); }
     std::span<std::uint8_t> bytes() { return bytes_; }

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "charts/chart_drawing.h"
-#include "charts/record_layout.h"
+#include "charts/chart_record.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "charts/control/xbar_r.h"
-#include "charts/record_layout.h"
+#include "charts/chart_record.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 

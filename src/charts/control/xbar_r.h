@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "charts/control_chart.h"
-#include "charts/record_layout.h"
+#include "charts/chart_record.h"
 
 class RawDataReader;
 
