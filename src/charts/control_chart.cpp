@@ -168,49 +168,108 @@ void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre
 
 namespace {
 
-struct panel_view {
-    const ChartRecord& r;
-    const control_chart_fields& f;
-    int k;          // points
-    int centre_colour;
-    int first, last;  // highlight, already inside 1..k (0 for none)
-};
-
-void draw_points(const panel_view& v, const control_panel_fields& p, int radius, bool highlight) {
-    for (int j = 0; j < v.k; ++j) gr::circle(v.r.get(p.point_x, j), v.r.get(p.point_y, j), radius);
-    for (int j = 0; j + 1 < v.k; ++j)
-        gr::line(v.r.get(p.point_x, j), v.r.get(p.point_y, j), v.r.get(p.point_x, j + 1),
-                 v.r.get(p.point_y, j + 1));
-    if (highlight && v.first >= 1) {
-        gr::setcolor(gr::YELLOW);
-        for (int j = v.first; j <= v.last; ++j)
-            gr::circle(v.r.get(p.point_x, j - 1), v.r.get(p.point_y, j - 1), radius + 1);
+// The common way of each step (see control_display_steps).
+void default_viewport(const control_panel& c) {
+    if (c.index == 0) {
+        gr::setviewport(0, c.L.title_bottom, c.L.area_right, c.L.title_bottom + c.height, 1);
+    } else {
+        const int top2 = c.L.area_bottom - (c.L.area_bottom - c.L.title_bottom) / 2;
+        gr::setviewport(0, top2, c.r.get(c.f.chart2_right), c.L.area_bottom, 1);
     }
 }
 
-void draw_message(const ChartRecord& r, const control_chart_fields& f, const char* message) {
-    gr::setcolor(gr::YELLOW);
-    gr::outtextxy(r.get(f.max_x) / 2 - gr::textwidth(message) / 2, gr::textheight(message) + 3, message);
+void default_centre_line(const control_panel& c) {
+    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
+    gr::setcolor(c.centre_colour);
+    const std::string vlabel = c.r.get(c.f.vertical_label);
+    gr::line(c.x0, c.yc, to_pixel(c.L.area_right - 1.5 * gr::textheight(vlabel)), c.yc);
 }
 
-void draw_ticks_and_limits(const panel_view& v, const control_panel_fields& p, int x0, int half) {
-    const ChartRecord& r = v.r;
-    const int right = r.get(v.f.area_right);
+void default_message(const control_panel& c) {
+    gr::setcolor(gr::YELLOW);
+    gr::outtextxy(c.L.max_x / 2 - gr::textwidth(c.message) / 2, gr::textheight(c.message) + 3, c.message);
+}
+
+void default_axis(const control_panel& c) {
+    const std::string top_text = c.r.get(c.index == 0 ? c.f.title : c.f.subtitle);
+    gr::line(c.x0, gr::textheight(top_text), c.x0, c.height);
+}
+
+void default_limits(const control_panel& c) {
+    const int half = c.index == 0 ? 3 : c.radius;
     gr::setcolor(gr::RED);
     gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
     for (limit_line l : {line_minus1, line_plus1, line_lwl, line_uwl})
-        gr::line(x0 - half, r.get(p.limit_y, l), x0 + half, r.get(p.limit_y, l));
+        gr::line(c.x0 - half, c.r.get(c.fields.limit_y, l), c.x0 + half, c.r.get(c.fields.limit_y, l));
     gr::setlinestyle(gr::DOTTED_LINE, 0x80, 1);
-    gr::line(x0, r.get(p.limit_y, line_lcl), right, r.get(p.limit_y, line_lcl));
-    gr::line(x0, r.get(p.limit_y, line_ucl), right, r.get(p.limit_y, line_ucl));
+    gr::line(c.x0, c.r.get(c.fields.limit_y, line_lcl), c.L.area_right, c.r.get(c.fields.limit_y, line_lcl));
+    gr::line(c.x0, c.r.get(c.fields.limit_y, line_ucl), c.L.area_right, c.r.get(c.fields.limit_y, line_ucl));
 }
 
-void draw_centre_line(const panel_view& v, int x0, int yc) {
-    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
-    gr::setcolor(v.centre_colour);
-    const std::string vlabel = v.r.get(v.f.vertical_label);
-    gr::line(x0, yc, to_pixel(v.r.get(v.f.area_right) - 1.5 * gr::textheight(vlabel)), yc);
+void default_limit_labels(const control_panel& c) {
+    const int left = c.r.get(c.f.chart1_left);
+    const int ucl = c.r.get(c.fields.limit_y, line_ucl), lcl = c.r.get(c.fields.limit_y, line_lcl);
+    if (c.index == 0) {
+        gr::setcolor(gr::MAGENTA);
+        gr::outtextxy(left, ucl, c.r.get(c.fields.ucl_label));
+        gr::outtextxy(left, lcl, c.r.get(c.fields.lcl_label));
+        return;
+    }
+    const int y0 = c.r.get(c.f.zero_y);
+    gr::setcolor(gr::WHITE);
+    gr::line(c.x0, y0, c.L.area_right, y0);
+    gr::outtextxy(to_pixel(c.x0 - 1.5 * gr::textwidth("0")), y0, "0");
+    gr::setcolor(gr::MAGENTA);
+    gr::outtextxy(left, lcl, c.r.get(c.fields.lcl_label));
+    gr::outtextxy(left, ucl, c.r.get(c.fields.ucl_label));
 }
+
+template <class Step>
+void run(Step step, Step common, const control_panel& c) {
+    (step ? step : common)(c);
+}
+
+// One chart of the display, step by step.
+void draw_panel(const control_display_steps& s, const control_panel& c, bool with_message, bool highlight) {
+    const ChartRecord& r = c.r;
+    const chart_fonts fonts = current_chart_fonts();
+    const std::string vlabel = r.get(c.f.vertical_label);
+    run(s.viewport, default_viewport, c);
+    if (c.index == 0) {
+        const std::string hlabel = r.get(c.f.horizontal_label);
+        gr::outtextxy(c.x0 + 3, c.height - gr::textheight(hlabel), hlabel);
+    }
+    gr::settextstyle(fonts.text_font, 1, 0);
+    if (c.index != 0) gr::setcolor(gr::WHITE);
+    gr::outtextxy(c.L.area_right, c.yc - gr::textwidth(vlabel) / 2, vlabel);
+    run(s.centre_line, default_centre_line, c);
+    gr::settextstyle(fonts.text_font, 0, 0);
+    if (with_message) run(s.message, default_message, c);
+    if (s.under_axis) s.under_axis(c);
+    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
+    if (c.index == 0) gr::setbkcolor(gr::BLACK);
+    gr::setcolor(c.centre_colour);
+    run(s.axis, default_axis, c);
+    run(s.limits, default_limits, c);
+    run(s.limit_labels, default_limit_labels, c);
+    gr::setcolor(c.centre_colour);
+    gr::outtextxy(r.get(c.f.chart1_left), c.yc, r.get(c.fields.centre_label));
+
+    const control_panel_fields& p = c.fields;
+    gr::setcolor(s.point_colour ? s.point_colour(c) : c.centre_colour);
+    gr::setlinestyle(gr::DOTTED_LINE, 0x80, 1);
+    for (int j = 0; j < c.k; ++j) gr::circle(r.get(p.point_x, j), r.get(p.point_y, j), c.radius);
+    for (int j = 0; j + 1 < c.k; ++j)
+        gr::line(r.get(p.point_x, j), r.get(p.point_y, j), r.get(p.point_x, j + 1), r.get(p.point_y, j + 1));
+    if (s.over_points) s.over_points(c);
+    if (highlight && c.first >= 1) {
+        gr::setcolor(s.highlight_colour ? s.highlight_colour(c) : gr::YELLOW);
+        for (int j = c.first; j <= c.last; ++j)
+            gr::circle(r.get(p.point_x, j - 1), r.get(p.point_y, j - 1), c.radius + 1);
+    }
+}
+
+const control_display_steps common_steps{};
 
 }  // namespace
 
@@ -219,6 +278,7 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
     const chart_type_entry* type = find_chart_type(d.type_name);
     if (!type) return chart_file_unreadable;
     const control_chart_fields& f = *d.fields;
+    const control_display_steps& steps = d.steps ? *d.steps : common_steps;
     mark = mark ? mark : "";
     message = message ? message : "";
     open_chart_graphics(print_driver, false);
@@ -236,7 +296,6 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
         return chart_file_unreadable;
     }
     const ChartRecord& r = *rec;
-    const chart_fonts fonts = current_chart_fonts();
 
     page_layout L;
     L.max_x = r.get(f.max_x);
@@ -247,10 +306,8 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
     L.area_bottom = r.get(f.area_bottom);
     L.title_size = r.get(f.title_size);
     L.title_bottom = r.get(f.title_bottom);
-    const std::string title = r.get(f.title), subtitle = r.get(f.subtitle);
-    const std::string vlabel = r.get(f.vertical_label), hlabel = r.get(f.horizontal_label);
     const std::string chart_name = r.get(f.chart_name);
-    draw_titles(L, title, subtitle, chart_name);
+    draw_titles(L, r.get(f.title), r.get(f.subtitle), chart_name);
 
     const int k = r.get(f.point_count);
     // A highlight outside the chart's points is cut to them.
@@ -258,57 +315,17 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
     if (lo < 1 || lo > k) lo = hi = 0;
     if (hi > k) hi = k;
     if (hi < lo) lo = hi = 0;
-    const panel_view v{r, f, k, print_driver == 0 ? gr::LIGHTGRAY : gr::WHITE, lo, hi};
-    const int yc = r.get(f.centre_y);
-    const int x0 = r.get(f.x_origin);
-    const int left1 = r.get(f.chart1_left);
     const int h1 = r.get(f.chart1_height);
-    const int radius = (L.area_right - L.area_left) / 200;
-
-    // The upper chart.
-    gr::setviewport(0, L.title_bottom, L.area_right, L.title_bottom + h1, 1);
-    gr::outtextxy(x0 + 3, h1 - gr::textheight(hlabel), hlabel);
-    gr::settextstyle(fonts.text_font, 1, 0);
-    gr::outtextxy(L.area_right, yc - gr::textwidth(vlabel) / 2, vlabel);
-    draw_centre_line(v, x0, yc);
-    gr::settextstyle(fonts.text_font, 0, 0);
-    if (mark[0] == d.first_mark) draw_message(r, f, message);
-    gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
-    gr::setbkcolor(gr::BLACK);
-    gr::setcolor(v.centre_colour);
-    gr::line(x0, gr::textheight(title), x0, h1);
-    draw_ticks_and_limits(v, f.chart1, x0, 3);
-    gr::setcolor(gr::MAGENTA);
-    gr::outtextxy(left1, r.get(f.chart1.limit_y, line_ucl), r.get(f.chart1.ucl_label));
-    gr::outtextxy(left1, r.get(f.chart1.limit_y, line_lcl), r.get(f.chart1.lcl_label));
-    gr::setcolor(v.centre_colour);
-    gr::outtextxy(left1, yc, r.get(f.chart1.centre_label));
-    draw_points(v, f.chart1, radius, d.second_mark == 0 || mark[0] != d.second_mark);
-
-    // The lower chart.
-    if (d.second_mark != 0 && d.two_charts && d.two_charts(r)) {
-        const int top2 = L.area_bottom - (L.area_bottom - L.title_bottom) / 2;
-        gr::setviewport(0, top2, r.get(f.chart2_right), L.area_bottom, 1);
-        gr::settextstyle(fonts.text_font, 1, 0);
-        gr::setcolor(gr::WHITE);
-        gr::outtextxy(L.area_right, yc - gr::textwidth(vlabel) / 2, vlabel);
-        draw_centre_line(v, x0, yc);
-        gr::settextstyle(fonts.text_font, 0, 0);
-        if (mark[0] == d.second_mark) draw_message(r, f, message);
-        gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
-        gr::setcolor(v.centre_colour);
-        gr::line(x0, gr::textheight(subtitle), x0, h1);
-        draw_ticks_and_limits(v, f.chart2, x0, radius);
-        const int y0 = r.get(f.zero_y);
-        gr::setcolor(gr::WHITE);
-        gr::line(x0, y0, L.area_right, y0);
-        gr::outtextxy(to_pixel(x0 - 1.5 * gr::textwidth("0")), y0, "0");
-        gr::setcolor(gr::MAGENTA);
-        gr::outtextxy(left1, r.get(f.chart2.limit_y, line_lcl), r.get(f.chart2.lcl_label));
-        gr::outtextxy(left1, r.get(f.chart2.limit_y, line_ucl), r.get(f.chart2.ucl_label));
-        gr::setcolor(v.centre_colour);
-        gr::outtextxy(left1, yc, r.get(f.chart2.centre_label));
-        draw_points(v, f.chart2, radius, mark[0] != d.first_mark);
+    const int centre_colour = print_driver == 0 ? gr::LIGHTGRAY : gr::WHITE;
+    const control_panel upper{r,  f,  f.chart1,      0,  L,  k,         r.get(f.x_origin), r.get(f.centre_y),
+                              h1, (L.area_right - L.area_left) / 200, centre_colour, print_driver, lo, hi, message};
+    const bool two = d.second_mark != 0 && d.two_charts && d.two_charts(r);
+    draw_panel(steps, upper, d.first_mark == 0 || mark[0] == d.first_mark,
+               d.second_mark == 0 || mark[0] != d.second_mark);
+    if (two) {
+        const control_panel lower_panel{r, f, f.chart2, 1, L, k, upper.x0, upper.yc, h1, upper.radius,
+                                        upper.centre_colour, print_driver, lo, hi, message};
+        draw_panel(steps, lower_panel, mark[0] == d.second_mark, mark[0] != d.first_mark);
     }
 
     const std::string key_prompt = r.get(f.key_prompt);

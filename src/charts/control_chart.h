@@ -103,13 +103,71 @@ void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre
                      int yc);
 
 // ---- the display skeleton -------------------------------------------------------------
+// One chart of a display (the upper one, or the lower one of a two-chart type) as the
+// drawing steps see it.
+struct control_panel {
+    const ChartRecord& r;
+    const control_chart_fields& f;
+    const control_panel_fields& fields;  // this chart's labels, limit lines and points
+    int index;           // 0 the upper chart, 1 the lower one
+    page_layout L;       // as the set-up stored it
+    int k;               // points
+    int x0, yc;          // the value axis and the centre line
+    int height;          // of the chart's viewport (the chart1_height field)
+    int radius;          // of a point's circle: (area_right - area_left) / 200
+    int centre_colour;   // light grey on the screen, white on the printer device
+    int print_driver;
+    int first, last;     // points to highlight on this chart, 1-based inside 1..k (0: none)
+    const char* message;
+};
+
+using panel_step = void (*)(const control_panel&);
+using panel_colour = int (*)(const control_panel&);
+
+// The steps a chart type draws in its own way. A step left null is drawn the common way,
+// as noted with it. The display draws each chart in this order: viewport, the two axis
+// labels, centre line, message, under_axis, value axis, limits, limit labels, centre label,
+// points and their joining lines (dotted), over_points, highlight circles.
+struct control_display_steps {
+    // The upper chart below the title band, chart1_height high; the lower chart in the lower
+    // half of the area.
+    panel_step viewport = nullptr;
+    // Solid, centre colour, from the axis to 1.5 text heights (vertical text) short of
+    // area_right.
+    panel_step centre_line = nullptr;
+    // Yellow, centred on the device, one text height and 3 pixels below the chart's top;
+    // drawn only when the point mark names this chart (see control_display).
+    panel_step message = nullptr;
+    // Nothing; drawn before the value axis.
+    panel_step under_axis = nullptr;
+    // Centre colour, solid: from the height of the title (upper chart) or of the subtitle
+    // (lower chart) down to the chart's height.
+    panel_step axis = nullptr;
+    // Red ticks at -1 and +1 sigma and at both warning limits (3 pixels either side of the
+    // axis on the upper chart, the point radius on the lower), then both control limits as
+    // dotted straight lines to area_right.
+    panel_step limits = nullptr;
+    // Magenta UCL and LCL labels at the left edge; the lower chart first draws its white zero
+    // line with the text "0".
+    panel_step limit_labels = nullptr;
+    // The centre colour.
+    panel_colour point_colour = nullptr;
+    // Nothing; drawn over the points, before the highlight.
+    panel_step over_points = nullptr;
+    // Yellow.
+    panel_colour highlight_colour = nullptr;
+};
+
 struct control_display {
     const char* type_name;   // "XBAR_R"
     const char* operation;   // "showcht_X"
     const control_chart_fields* fields;
-    char first_mark;         // the mark letter of the upper chart ('X')
+    // The mark letter of the upper chart ('X'): the message is drawn on the chart the point
+    // mark names. 0: a one-chart type that ignores the mark and always draws the message.
+    char first_mark;
     char second_mark;        // of the lower chart ('R'); 0 for a one-chart type
-    bool (*two_charts)(const ChartRecord& r);  // null: always one chart
+    bool (*two_charts)(const ChartRecord& r) = nullptr;  // null: always one chart
+    const control_display_steps* steps = nullptr;        // null: every step the common way
 };
 
 // Reads the chart file and draws the chart, highlighting points first..last (1-based, 0 for
