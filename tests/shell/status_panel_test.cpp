@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "shell/main_menu.h"
@@ -17,6 +18,12 @@ struct PanelCase {
     const char* count_line;
     const char* keys;  // keys of response rows 3 to 6 ('#' for a disabled item)
 };
+
+// A failing case names itself instead of showing its bytes.
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << '"' << c.what << "\" (raw " << c.raw_ok << ", type " << c.type_selected << ", valid " << c.valid
+        << ", n/a " << c.not_applicable << ", search " << c.state << ", patterns " << c.count << ')';
+}
 
 const PanelCase kCases[] = {
     {"nothing chosen", 0, 0, 0, 1, 0, 0, "Raw Data File       <Not  Selected>", "Valid Chart?     Data,Type Missing",
