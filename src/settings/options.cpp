@@ -170,15 +170,16 @@ void format_options_status(options_screen* w, options_config* o) {
         std::snprintf(s[16], row_bytes, "Titles Font  %18s Auto", in_slot(o->title_font_name, false, 18).c_str());
 
     // An item names the state that choosing it sets; the status block shows the current one.
+    // Items E to H can never be chosen, yet they read the same way.
     set_item('C', 'C', "Show USL/LSL", !o->show_specs);
     set_item('J', 'J', "Enhanced Print", !o->enhanced_print);
     set_item('K', 'K', "Regression Line", !o->regression_line);
     set_item('M', 'M', "Sound", !o->sound);
     const char disabled = static_cast<char>(254);
-    set_item('E', disabled, "Process Potential", o->process_potential);
-    set_item('F', disabled, "Detailed Statistics", o->detailed_statistics);
-    set_item('G', disabled, "Eliminate Outliers", o->eliminate_outliers);
-    set_item('H', disabled, "Highlight Outliers", o->highlight_outliers);
+    set_item('E', disabled, "Process Potential", !o->process_potential);
+    set_item('F', disabled, "Detailed Statistics", !o->detailed_statistics);
+    set_item('G', disabled, "Eliminate Outliers", !o->eliminate_outliers);
+    set_item('H', disabled, "Highlight Outliers", !o->highlight_outliers);
     work = saved;
 }
 

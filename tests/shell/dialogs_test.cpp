@@ -46,6 +46,13 @@ protected:
     }
 };
 
+// True when some row of the screen holds the text.
+bool screen_shows(const std::string& text) {
+    for (int y = 1; y <= 25; ++y)
+        if (row_text(y).find(text) != std::string::npos) return true;
+    return false;
+}
+
 struct GuidedCase {
     const char* answers;  // keys of the data-type question and the questions after it
     const char* chart;
@@ -138,6 +145,33 @@ TEST_F(Dialogs, OptionStatusLinesFollowTheRecord) {
     std::strcpy(o.control_limit_type, "User Defined");
     format_options_status(options_work_record(), optcfg);
     EXPECT_EQ(status(5), " (mu = -3e+38  sigma = 2.5e-07)");
+}
+
+TEST_F(Dialogs, OptionItemsNameTheStateThatChoosingThemSets) {
+    struct Item {
+        char letter;
+        const char* label;
+        std::int16_t options_config::*flag;
+    };
+    const Item items[] = {
+        {'C', "Show USL/LSL", &options_config::show_specs},
+        {'E', "Process Potential", &options_config::process_potential},
+        {'F', "Detailed Statistics", &options_config::detailed_statistics},
+        {'G', "Eliminate Outliers", &options_config::eliminate_outliers},
+        {'H', "Highlight Outliers", &options_config::highlight_outliers},
+        {'J', "Enhanced Print", &options_config::enhanced_print},
+        {'K', "Regression Line", &options_config::regression_line},
+        {'M', "Sound", &options_config::sound},
+    };
+    for (int state : {0, 1}) {
+        for (const Item& i : items) (*optcfg).*i.flag = static_cast<std::int16_t>(state);
+        con_->key(27);
+        options_menu();
+        for (const Item& i : items) {
+            const std::string item = std::string(i.label) + (state ? " OFF" : " ON");
+            EXPECT_TRUE(screen_shows(item)) << i.letter << " with the option " << state << ": " << item;
+        }
+    }
 }
 
 TEST_F(Dialogs, OptionMenuTogglesPromptsAndFonts) {
