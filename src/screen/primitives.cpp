@@ -405,7 +405,7 @@ void prompt_line(int row, const char* prompt) {
     platform::put_cell(1, row + 2, 186, frame);
     platform::put_cell(80, row + 2, 186, frame);
     platform::put_cell(6, row + 2, '>', label);
-    fill(7, 75, row + 2, ' ', text_attr(c.input_prompt, 0));
+    fill(7, 6 + prompt_field_width, row + 2, ' ', text_attr(c.input_prompt, 0));
     platform::textbackground(0);
     platform::textcolor(c.input_prompt);
     platform::gotoxy(7, row + 2);
@@ -415,7 +415,7 @@ std::int16_t prompt_and_scan(int row, const char* prompt, const char* format, vo
     draw_key_bar(0);
     prompt_line(row, prompt);
     platform::set_cursor(platform::CursorShape::solid);
-    std::string line = platform::read_line(81);
+    std::string line = platform::read_line(prompt_field_width);
     platform::set_cursor(platform::CursorShape::off);
     int n = std::sscanf(line.c_str(), format, result);
     return static_cast<std::int16_t>(n < 0 ? 0 : n);

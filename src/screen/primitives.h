@@ -59,10 +59,13 @@ void restore_screen(int left, int top, int right, int bottom, const std::uint8_t
 // Flags of the active keys on the key bar.
 inline constexpr int key_esc = 8, key_ctrl_home = 4, key_f2 = 2, key_f1 = 1;
 void draw_key_bar(int flags);
-// The framed input line on rows row to row + 3; the cursor is left in its field.
+// The framed input line on rows row to row + 3; the cursor is left in its field, which
+// spans columns 7 to 75.
+inline constexpr int prompt_field_width = 69;
 void prompt_line(int row, const char* prompt);
 // Asks for one line on the input line and scans it with format into result (one
-// conversion; give %s a width that fits the result). Returns the number of fields scanned.
+// conversion; give %s a width that fits the result). The answer takes at most the field's
+// width. Returns the number of fields scanned.
 std::int16_t prompt_and_scan(int row, const char* prompt, const char* format, void* result);
 // 0 for "no", 1 for "yes"; the answer is asked until one is chosen.
 std::int16_t ask_yes_no(const char* question, int default_answer);

@@ -219,6 +219,19 @@ TEST_F(Primitives, PromptAndScan) {
     con.keys("a_much_longer_name_than_fits").key('\r');
     EXPECT_EQ(prompt_and_scan(10, "Name", "%19s", name), 1);
     EXPECT_STREQ(name, "a_much_longer_name_");
+
+    // An answer longer than the field stops at its last column (75): the frame and the
+    // blanks before it are never written over; the keys past the end only beep.
+    const std::string digits(82, '7');
+    con.keys(digits).key('\r');
+    char field[100] = {};
+    const int bells = con.bells;
+    EXPECT_EQ(prompt_and_scan(10, "Enter a number", "%99s", field), 1);
+    EXPECT_EQ(std::string(field), std::string(69, '7'));
+    EXPECT_EQ(con.bells - bells, 82 - 69);
+    EXPECT_EQ(text_at(7, 12, 69), std::string(69, '7'));
+    EXPECT_EQ(text_at(76, 12, 5), "    \xBA");
+    EXPECT_EQ(attr_at(80, 12), attr(0, 5)) << "the frame keeps its colour";
 }
 
 TEST_F(Primitives, ErrorBoxRestoresTheScreenAndLeavesAnArrowsScanCodeWaiting) {
