@@ -158,10 +158,11 @@ void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre
                      int yc) {
     const std::int16_t y0 = value_y(0.0f, centre, p, sigma, yc);
     r.set(f.zero_y, y0);
-    if (y0 < r.get(f.chart2.limit_y, line_lcl)) {
-        r.set(f.chart2.limit_y, line_lcl, y0);
-        r.set(f.chart2.lcl_label, "LCL(0) ");
-    }
+    const bool line_below_zero = y0 < r.get(f.chart2.limit_y, line_lcl);
+    if (line_below_zero) r.set(f.chart2.limit_y, line_lcl, y0);
+    // The label follows the limit itself, not its pixels: on a scale of 0 pixels per sigma
+    // the line and the zero line coincide, and the label would read "LCL(-0.0) ".
+    if (line_below_zero || static_cast<double>(centre) - 3.0 * sigma < 0.0) r.set(f.chart2.lcl_label, "LCL(0) ");
 }
 
 // ---- display ---------------------------------------------------------------------------

@@ -263,6 +263,16 @@ TEST_F(ChartDir, RangeChartLowerLimitSitsOnZeroForSmallSubgroups) {
             EXPECT_NEAR(label_value(r.get(r_lcl_label)), r.get(mean_range) - 3 * r.get(sigma_r), 0.006);
         }
     }
+
+    // One extreme range among 98 empty ones leaves the range chart 0 pixels per sigma: the
+    // limit line lies on the zero line, and the label still says the limit is zero.
+    std::vector<std::string> v(99 * 2, "1.0");
+    v.back() = "1000.0";
+    write("far.dat", raw_data("2", v));
+    ASSERT_EQ(setup("far.dat"), 1);
+    const ChartRecord r = record_of("mlox.cht");
+    ASSERT_EQ(r.get(r_sigma_pixels), 0);
+    EXPECT_EQ(r.get(r_lcl_label), "LCL(0) ");
 }
 
 TEST_F(ChartDir, FarOutMeanWidensTheScale) {
