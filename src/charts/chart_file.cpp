@@ -6,62 +6,45 @@
 
 #include "charts/chart_drawing.h"
 #include "charts/control/xbar_r.h"
+#include "charts/planned_chart_types.h"
 #include "charts/raw_data.h"
-#include "charts/chart_record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
 
-// Where each control chart keeps its plotted series (offsets of its record).
-constexpr series_layout run_series{52, 100, {54, 454, 458, false}, false, 0, {}};
-constexpr series_layout xbar_r_series{56, 100, {4066, 4058, 4466, false}, true, 54,
-                                      {4870, 5270, 5274, false}};
-constexpr series_layout xbar_s_series{56, 50, {66, 58, 266, false}, true, 54,
-                                      {470, 670, 674, false}};
-constexpr series_layout xmr_series{54, 100, {64, 56, 60, false}, true, 0,
-                                   {864, 1264, 1268, false}};
-constexpr series_layout count_series{56, 100, {58, 458, 462, false}, false, 0, {}};
-constexpr series_layout proportion_series{452, 100, {854, 1254, 1258, true}, false, 0, {}};
-
-constexpr chart_type_entry control(const char* name, std::uint16_t bytes, series_layout s) {
-    return {name, chart_kind::control, bytes, nullptr, nullptr, nullptr, nullptr, nullptr, s};
-}
-constexpr chart_type_entry diagram(const char* name, std::uint16_t bytes) {
-    return {name, chart_kind::diagram, bytes, nullptr, nullptr, nullptr, nullptr, nullptr, {}};
-}
-
-const std::array<chart_type_entry, 15> table = {{
-    {"XBAR_R", chart_kind::control, xbar_r_record_bytes, check_xbar_r_data, setupch_X, showcht_X,
-     nullptr, xbar_r_record_ok, xbar_r_series},
-    control("XBAR_S", 1485, xbar_s_series),
-    control("XMR", 2279, xmr_series),
-    control("RUN", 1447, run_series),
-    control("P", 3416, proportion_series),
-    control("U", 3416, proportion_series),
-    control("PN", 1430, count_series),
-    control("C", 1430, count_series),
-    diagram("BAR", 1456),
-    diagram("PARETO", 1783),
-    diagram("PIE", 1549),
-    diagram("HISTOGRAM", 2245),
-    diagram("POLYGON", 2245),
-    diagram("CDF", 2245),
-    diagram("SCATTER", 3128),
+// The fifteen chart types in their fixed order; each entry is defined in its type's own file.
+const std::array<const chart_type_entry*, 15> table = {{
+    &xbar_r::chart_type,
+    &planned::xbar_s,
+    &planned::xmr,
+    &planned::run,
+    &planned::p,
+    &planned::u,
+    &planned::pn,
+    &planned::c,
+    &planned::bar,
+    &planned::pareto,
+    &planned::pie,
+    &planned::histogram,
+    &planned::polygon,
+    &planned::cdf,
+    &planned::scatter,
 }};
 
 bool available(const chart_type_entry& t) {
-    return t.check && t.setup && (t.show_control || t.show_diagram) && t.record_ok;
+    return t.check && t.setup && (t.kind == chart_kind::control ? t.show_control != nullptr
+                                                                 : t.show_diagram != nullptr);
 }
 
 }  // namespace
 
-const std::array<chart_type_entry, 15>& chart_type_table() { return table; }
+const std::array<const chart_type_entry*, 15>& chart_type_table() { return table; }
 
 const chart_type_entry* find_chart_type(const char* name) {
     if (!name) return nullptr;
-    for (const chart_type_entry& t : table)
-        if (std::strcmp(t.name, name) == 0) return &t;
+    for (const chart_type_entry* t : table)
+        if (std::strcmp(t->name, name) == 0) return t;
     return nullptr;
 }
 
@@ -153,8 +136,23 @@ chart_load load_chart_record(const chart_type_entry& type, const char* chart_fil
     if (e == platform::ReadError::unreadable) return chart_load::unreadable;
     if (e != platform::ReadError::none || bytes.size() != type.record_bytes) return chart_load::damaged;
     record.buffer() = std::move(bytes);
-    if (type.record_ok && !type.record_ok(record)) return chart_load::damaged;
-    return chart_load::ok;
+    return chart_record_sound(type, record) ? chart_load::ok : chart_load::damaged;
+}
+
+bool chart_record_sound(const chart_type_entry& type, const ChartRecord& r) {
+    if (r.size() != type.record_bytes) return false;
+    const i16_field& marker = type.kind == chart_kind::control ? control_head::one : diagram_head::one;
+    if (r.get(marker) != 1) return false;
+    const record_marks& m = type.marks;
+    if (m.chart_name_text) {
+        const int ts = r.get(m.title_size);
+        if (ts < 0 || ts > 10 || r.get(m.chart_name) != m.chart_name_text) return false;
+        if (m.decimals) {
+            const int d = r.get(*m.decimals);
+            if (d < 0 || d > m.most_decimals) return false;
+        }
+    }
+    return !type.record_ok || type.record_ok(r);
 }
 
 std::string damaged_chart_text(const char* chart_type, const char* chart_file) {
@@ -195,10 +193,9 @@ std::int16_t read_plotted_series(const char* chart_type, const char* chart_file,
     std::error_code ec;
     const auto file_bytes = std::filesystem::file_size(chart_file, ec);
     bool sound = !ec && file_bytes == t->record_bytes && got == t->record_bytes &&
-                 platform::rec::get_i16(b, control_head::one.offset) == 1;
+                 chart_record_sound(*t, record);
     const int count = sound ? platform::rec::get_i16(b, s.point_count) : 0;
     sound = sound && count >= 0 && count <= s.capacity && count <= max_series_points;
-    if (sound && t->record_ok) sound = t->record_ok(record);
     if (!sound) {
         console_message_and_key(damaged_chart_text(chart_type, chart_file));
         return chart_file_unreadable;

@@ -5,16 +5,27 @@
 // fixed-size chart record as the chart file; its display reads that file back and draws.
 // Names are the literal keys of the data ("XBAR_R" ...) and are compared case-sensitively.
 //
-// Adding a chart type: one source file under charts/control/ or charts/diagrams/ declares the
-// record field by field (platform/record_layout.h), its raw data check, set-up, display and record
-// check; its row of the table in chart_file.cpp gets those four functions. A control chart
-// runs the shared steps of control_chart.h (control_setup, the scale and position helpers,
-// show_control_chart) with a control_chart_fields naming its own record's fields. Until its
-// row has them, a type is refused with chart_unavailable_text.
+// Adding a chart type takes one file and one line in the list:
+//  1. Its own source file (charts/control/<type>.cpp and .h, or charts/diagrams/...) declares
+//     the record field by field with platform/record_layout.h, starting with the head of its
+//     kind (charts/chart_record.h), next to a static_assert on layout_is_sound. It defines
+//     its raw data check, set-up and display, the checks of a record read back that are its
+//     own (counts and sizes inside the record's capacity; the size, the head's marker, the
+//     title size, the decimals and the chart name are checked for every type by
+//     chart_record_sound), and its table entry `const chart_type_entry chart_type` in its
+//     own namespace. A control chart builds the entry with control_chart_entry
+//     (control_chart.h) from its control_display, its series from its record's fields with
+//     plotted_series_of, and runs the shared steps of control_chart.h; the statistics
+//     shared by the control charts are in charts/control/subgroups.h.
+//  2. Its line in the list of chart_file.cpp names that entry in place of the planned one
+//     (and the planned entry in planned_chart_types.h goes). The fifteen names and their
+//     order never change.
+// A type whose entry has no check, set-up or display is refused with chart_unavailable_text.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +59,46 @@ struct series_layout {
     series_fields second;
 };
 
+// One chart's series from its record's fields: the values (one float per point), the
+// centre and the sigma (one float, or one per point).
+constexpr series_fields series_of(const f32_field& values, const f32_field& centre,
+                                  const f32_field& sigma) {
+    return {values.offset, centre.offset, sigma.offset, sigma.count > 1};
+}
+// The series of a one-chart type: the point count and its chart.
+constexpr series_layout plotted_series_of(const i16_field& point_count, const f32_field& values,
+                                          series_fields first) {
+    return {point_count.offset, values.count, first, false, 0, {}};
+}
+// The series of a two-chart type; the second chart is searched always, or only when the
+// subgroup size field holds 2 or more.
+constexpr series_layout plotted_series_of(const i16_field& point_count, const f32_field& values,
+                                          series_fields first, series_fields second) {
+    return {point_count.offset, values.count, first, true, 0, second};
+}
+constexpr series_layout plotted_series_of(const i16_field& point_count, const f32_field& values,
+                                          series_fields first, series_fields second,
+                                          const i16_field& subgroup_size) {
+    return {point_count.offset, values.count, first, true, subgroup_size.offset, second};
+}
+
 using raw_data_check_fn = int (*)(RawDataReader& file);
 using setup_fn = std::int16_t (*)(const char* raw_data_file, const char* chart_file, int print_driver);
 using control_display_fn = std::int16_t (*)(const char* chart_file, int first, int last,
                                             const char* mark, const char* message, int print_driver);
 using diagram_display_fn = std::int16_t (*)(const char* chart_file, int print_driver);
-// Whether a record read back is whole and sound for its type (counts and indexes inside
-// the record's capacity). Null for types not built yet.
+// The checks of a record read back that are the type's own (counts and indexes inside the
+// record's capacity), run after the generic ones of chart_record_sound.
 using record_check_fn = bool (*)(const ChartRecord& record);
+
+// The fields every chart record holds that the generic check reads, and what they must hold.
+struct record_marks {
+    i16_field title_size;
+    std::optional<i16_field> decimals;  // none for a type whose labels have fixed decimals
+    text_field chart_name;
+    const char* chart_name_text = nullptr;  // null: only the size and the marker are checked
+    std::int16_t most_decimals = 5;
+};
 
 struct chart_type_entry {
     const char* name;
@@ -65,12 +108,20 @@ struct chart_type_entry {
     setup_fn setup;
     control_display_fn show_control;
     diagram_display_fn show_diagram;
-    record_check_fn record_ok;
+    record_check_fn record_ok;      // null: nothing beyond the generic checks
+    record_marks marks;
     series_layout series;           // control charts only
 };
 
+// The entry of a type not built yet: its name, kind, record size and (control charts) where
+// its series lie; it is refused until its file replaces the entry.
+constexpr chart_type_entry planned_chart_type(const char* name, chart_kind kind, std::uint16_t bytes,
+                                              series_layout series = {}) {
+    return {name, kind, bytes, nullptr, nullptr, nullptr, nullptr, nullptr, {}, series};
+}
+
 // The fifteen chart types, in the table's order.
-const std::array<chart_type_entry, 15>& chart_type_table();
+const std::array<const chart_type_entry*, 15>& chart_type_table();
 // The entry of a name, or null.
 const chart_type_entry* find_chart_type(const char* name);
 // True when the type's check, set-up and display are built into this program.
@@ -103,8 +154,12 @@ std::int32_t read_chart_record(const char* chart_type, const char* chart_file,
 
 // How a display or the pattern search finds a chart file.
 enum class chart_load { ok, unopenable, unreadable, damaged };
+// The check of every record read back: the type's record size, the 1 of its head, a title
+// size of 0 to 10, the decimals inside 0 to the type's most, the type's chart name, then the
+// type's own check.
+bool chart_record_sound(const chart_type_entry& type, const ChartRecord& record);
 // Reads the whole record without ending the program: ok only when the file has exactly the
-// type's record size and the type's record check accepts it.
+// type's record size and chart_record_sound accepts it.
 chart_load load_chart_record(const chart_type_entry& type, const char* chart_file, ChartRecord& record);
 // The console text for a damaged or foreign chart file.
 std::string damaged_chart_text(const char* chart_type, const char* chart_file);

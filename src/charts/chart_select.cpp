@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "charts/chart_file.h"
 #include "platform/console.h"
 #include "screen/menu.h"
 #include "screen/paragraph.h"
@@ -65,10 +66,12 @@ char ask(Para text, Para items, Para help, int column, int row, std::int16_t& cu
                               scr->count[items], "mlox_scr.ind", kSlots[help].name);
 }
 
-void write_name(char* chart_type, const char* name, bool diagram) {
+// The search is offered for the control charts only; the kind comes from the type table.
+void write_name(char* chart_type, const char* name) {
     std::snprintf(chart_type, 20, "%s", name);
     current_status.chart_type_selected = 1;
-    current_status.search_not_applicable = diagram ? 1 : 0;
+    const chart_type_entry* t = find_chart_type(name);
+    current_status.search_not_applicable = t && t->kind == chart_kind::diagram ? 1 : 0;
 }
 
 void guided_questions(char* chart_type) {
@@ -77,9 +80,9 @@ void guided_questions(char* chart_type) {
     if (data_type == '2') {
         cursor = 0;
         switch (ask(SAMPLE_CARDINALITY_TEXT, SAMPLE_CARDINALITY_MENU, SAMPLE_CARDINALITY_HELP, 15, 14, cursor)) {
-            case '1': write_name(chart_type, "RUN", false); break;
-            case '2': write_name(chart_type, "XBAR_R", false); break;
-            case '3': write_name(chart_type, "XBAR_S", false); break;
+            case '1': write_name(chart_type, "RUN"); break;
+            case '2': write_name(chart_type, "XBAR_R"); break;
+            case '3': write_name(chart_type, "XBAR_S"); break;
             default: break;
         }
         return;
@@ -91,10 +94,10 @@ void guided_questions(char* chart_type) {
     cursor = 0;
     char size = ask(SAMPLE_SIZE_TEXT, SAMPLE_SIZE_MENU, SAMPLE_SIZE_HELP, 15, 17, cursor);
     if (size == 0) return;
-    if (defect == '1' && size == '1') write_name(chart_type, "PN", false);
-    else if (defect == '1' && size == '2') write_name(chart_type, "P", false);
-    else if (defect == '2' && size == '1') write_name(chart_type, "C", false);
-    else if (defect == '2' && size == '2') write_name(chart_type, "U", false);
+    if (defect == '1' && size == '1') write_name(chart_type, "PN");
+    else if (defect == '1' && size == '2') write_name(chart_type, "P");
+    else if (defect == '2' && size == '1') write_name(chart_type, "C");
+    else if (defect == '2' && size == '2') write_name(chart_type, "U");
     else clear_screen();
 }
 
@@ -126,14 +129,14 @@ void select_control_chart(char* chart_type) {
             current_status.search_not_applicable = 0;
             guided_questions(chart_type);
             break;
-        case 'B': write_name(chart_type, "RUN", false); break;
-        case 'C': write_name(chart_type, "XBAR_R", false); break;
-        case 'D': write_name(chart_type, "XMR", false); break;
-        case 'E': write_name(chart_type, "XBAR_S", false); break;
-        case 'F': write_name(chart_type, "PN", false); break;
-        case 'G': write_name(chart_type, "P", false); break;
-        case 'H': write_name(chart_type, "C", false); break;
-        case 'I': write_name(chart_type, "U", false); break;
+        case 'B': write_name(chart_type, "RUN"); break;
+        case 'C': write_name(chart_type, "XBAR_R"); break;
+        case 'D': write_name(chart_type, "XMR"); break;
+        case 'E': write_name(chart_type, "XBAR_S"); break;
+        case 'F': write_name(chart_type, "PN"); break;
+        case 'G': write_name(chart_type, "P"); break;
+        case 'H': write_name(chart_type, "C"); break;
+        case 'I': write_name(chart_type, "U"); break;
         default: break;
     }
 }
@@ -141,5 +144,5 @@ void select_control_chart(char* chart_type) {
 void select_diagram(char* chart_type) {
     static const char* const names[] = {"BAR", "PARETO", "SCATTER", "HISTOGRAM", "POLYGON", "CDF", "PIE"};
     char answer = ask(DIAGRAM_MENU_TEXT, DIAGRAM_MENU_RESPONSES, DIAGRAM_MENU_HELP, 13, 9, diagram_cursor);
-    if (answer >= 'A' && answer <= 'G') write_name(chart_type, names[answer - 'A'], true);
+    if (answer >= 'A' && answer <= 'G') write_name(chart_type, names[answer - 'A']);
 }

@@ -11,8 +11,9 @@
 #include <string_view>
 
 #include "charts/chart_drawing.h"
-#include "charts/raw_data.h"
+#include "charts/chart_file.h"
 #include "charts/chart_record.h"
+#include "charts/raw_data.h"
 
 // Positions in a chart's six limit lines (an i16[6] field of the record).
 enum limit_line : std::uint8_t { line_ucl = 0, line_uwl, line_lcl, line_lwl, line_plus1, line_minus1 };
@@ -36,6 +37,7 @@ struct control_chart_fields {
     text_field key_prompt, title;
     i16_field title_size;
     text_field subtitle, vertical_label, horizontal_label, chart_name;
+    i16_field decimals;
     i16_field centre_y, x_origin, zero_y;
     control_panel_fields chart1, chart2;
 };
@@ -169,6 +171,19 @@ struct control_display {
     bool (*two_charts)(const ChartRecord& r) = nullptr;  // null: always one chart
     const control_display_steps* steps = nullptr;        // null: every step the common way
 };
+
+// The table entry of a control chart: its name and marks (title size, decimals) from its
+// display and fields, the chart name its set-up stores ("X-Bar R Chart"), its record size,
+// its operations, the record checks that are its own (null: none) and its plotted series
+// (plotted_series_of).
+constexpr chart_type_entry control_chart_entry(const control_display& d, const char* chart_name,
+                                               std::uint16_t record_bytes, raw_data_check_fn check,
+                                               setup_fn setup, control_display_fn show,
+                                               record_check_fn own_check, series_layout series) {
+    const control_chart_fields& f = *d.fields;
+    return {d.type_name, chart_kind::control, record_bytes, check, setup, show, nullptr, own_check,
+            {f.title_size, f.decimals, f.chart_name, chart_name}, series};
+}
 
 // Reads the chart file and draws the chart, highlighting points first..last (1-based, 0 for
 // none) of the chart the mark names. chart_file_unopenable / chart_file_unreadable without

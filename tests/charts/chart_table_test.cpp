@@ -30,6 +30,33 @@ TEST(ChartTable, TypesNotBuiltAreRefusedNotDrawnAsAnotherType) {
 #include <filesystem>
 #include <fstream>
 
+// Every entry's plotted series lies inside its record, with room for the capacity it
+// claims; the diagrams have none. A wrong offset in an entry would read past the record.
+TEST(ChartTable, EverySeriesLiesInsideItsRecord) {
+    for (const chart_type_entry* t : chart_type_table()) {
+        const series_layout& s = t->series;
+        if (t->kind == chart_kind::diagram) {
+            EXPECT_EQ(s.capacity, 0) << t->name;
+            continue;
+        }
+        ASSERT_GT(s.capacity, 0) << t->name;
+        EXPECT_LE(s.capacity, max_series_points) << t->name;
+        const std::size_t head = 52, n = s.capacity;
+        EXPECT_GE(s.point_count, head) << t->name;
+        EXPECT_LE(s.point_count + 2u, t->record_bytes) << t->name;
+        if (s.subgroup_size) {
+            EXPECT_LE(s.subgroup_size + 2u, t->record_bytes) << t->name;
+        }
+        for (const series_fields* f : {&s.first, &s.second}) {
+            if (f == &s.second && !s.has_second) break;
+            EXPECT_GE(f->values, head) << t->name;
+            EXPECT_LE(f->values + 4 * n, t->record_bytes) << t->name;
+            EXPECT_LE(f->centre + 4u, t->record_bytes) << t->name;
+            EXPECT_LE(f->sigma + (f->sigma_per_point ? 4 * n : 4u), t->record_bytes) << t->name;
+        }
+    }
+}
+
 #include "chart_fixture.h"
 #include "platform/record.h"
 

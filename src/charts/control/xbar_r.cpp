@@ -4,88 +4,36 @@
 #include <string>
 
 #include "charts/chart_file.h"
+#include "charts/control/subgroups.h"
 #include "charts/raw_data.h"
 #include "platform/graphics.h"
 
 namespace gr = platform;
 
 namespace xbar_r {
+namespace {
 
-const std::array<float, 11> factor_a = {1.0f,  1.0f,   2.121f, 1.732f, 1.5f,  1.342f,
-                                        1.225f, 1.134f, 1.061f, 1.0f,   0.949f};
-const std::array<float, 11> factor_d2 = {1.0f,   1.0f,   1.128f, 1.693f, 2.059f, 2.326f,
-                                         2.534f, 2.704f, 2.847f, 2.970f, 3.078f};
-const std::array<float, 11> factor_D2 = {1.0f,   1.0f,   3.686f, 4.358f, 4.698f, 4.918f,
-                                         5.078f, 5.203f, 5.307f, 5.394f, 5.469f};
+// Where the control-chart steps find their fields in this record.
+constexpr control_chart_fields shared_fields{
+    subgroup_count,
+    max_x, max_y, area_top, area_bottom, area_left, area_right, title_bottom,
+    chart1_left, chart1_right, chart1_height, chart2_right,
+    key_prompt, title, title_size, subtitle, vertical_label, horizontal_label, chart_name,
+    decimals, centre_y, x_origin, zero_y,
+    {ucl_label, lcl_label, centre_label, limit_y, mean_x, mean_y},
+    {r_ucl_label, r_lcl_label, r_centre_label, r_limit_y, range_x, range_y},
+};
 
-range_sigmas sigmas_from_mean_range(int n, float mean_range) {
-    if (n < 2 || n > max_subgroup_size) return {0.0f, 0.0f};
-    const auto i = static_cast<std::size_t>(n);
-    range_sigmas s;
-    s.sigma_x = static_cast<float>(factor_a[i] * mean_range / (factor_d2[i] * 3.0));
-    s.sigma_r = static_cast<float>(factor_D2[i] * mean_range / (factor_d2[i] * 3.0) - mean_range / 3.0);
-    return s;
-}
+}  // namespace
 
-const control_chart_fields& chart_fields() {
-    static const control_chart_fields f{
-        subgroup_count,
-        max_x, max_y, area_top, area_bottom, area_left, area_right, title_bottom,
-        chart1_left, chart1_right, chart1_height, chart2_right,
-        key_prompt, title, title_size, subtitle, vertical_label, horizontal_label, chart_name,
-        centre_y, x_origin, zero_y,
-        {ucl_label, lcl_label, centre_label, limit_y, mean_x, mean_y},
-        {r_ucl_label, r_lcl_label, r_centre_label, r_limit_y, range_x, range_y},
-    };
-    return f;
-}
+const control_chart_fields& chart_fields() { return shared_fields; }
 
 }  // namespace xbar_r
 
 using namespace xbar_r;
+using namespace control;
 
-int subgroup_statistics(const float* x, int N, int n, subgroup_stats& out) {
-    if (n < 1 || N < 2 || N / n > max_subgroups) return 0;
-    subgroup_stats s;
-    for (int i = 0; i < N; ++i) s.d = std::max(s.d, decimal_places(x[i]));
-
-    float sum = 0.0f;
-    for (int i = 0; i < N; ++i) sum += x[i];
-    s.grand_mean = sum / static_cast<float>(N);
-    float sq = 0.0f;
-    for (int i = 0; i < N; ++i) sq += (x[i] - s.grand_mean) * (x[i] - s.grand_mean);
-    s.overall_sd = std::sqrt(std::max(0.0f, sq) / static_cast<float>(N - 1));
-
-    const int k = N / n;
-    float mean_sum = 0.0f, range_sum = 0.0f;
-    for (int j = 0; j < k; ++j) {
-        const float* g = x + j * n;
-        float gsum = 0.0f, lo = g[0], hi = g[0];
-        for (int i = 0; i < n; ++i) {
-            gsum += g[i];
-            lo = std::min(lo, g[i]);
-            hi = std::max(hi, g[i]);
-        }
-        s.means[j] = gsum / static_cast<float>(n);
-        s.ranges[j] = hi - lo;
-        mean_sum += s.means[j];
-        range_sum += s.ranges[j];
-    }
-    // One subgroup has no spread of means or ranges: its deviations are 0.
-    const float m_bar = mean_sum / static_cast<float>(k);
-    s.mean_range = range_sum / static_cast<float>(k);
-    float msq = 0.0f, rsq = 0.0f;
-    for (int j = 0; j < k; ++j) {
-        msq += (s.means[j] - m_bar) * (s.means[j] - m_bar);
-        rsq += (s.ranges[j] - s.mean_range) * (s.ranges[j] - s.mean_range);
-    }
-    if (k > 1) {
-        s.means_sd = std::sqrt(msq / static_cast<float>(k - 1));
-        s.ranges_sd = std::sqrt(std::max(0.0f, rsq) / static_cast<float>(k - 1));
-    }
-    out = s;
-    return k;
-}
+static_assert(max_subgroups <= most_subgroups && max_subgroup_size <= most_range_subgroup_size);
 
 int check_xbar_r_data(RawDataReader& in) {
     in.rewind();
@@ -112,7 +60,15 @@ namespace {
 
 bool second_chart(const ChartRecord& r) { return r.get(subgroup_size) >= 2; }
 
-const control_display display{"XBAR_R", "showcht_X", &chart_fields(), 'X', 'R', second_chart};
+constexpr control_display display{"XBAR_R", "showcht_X", &shared_fields, 'X', 'R', second_chart};
+constexpr const char* name_text = "X-Bar R Chart";
+
+// Counts and sizes inside the record's capacity.
+bool record_ok(const ChartRecord& r) {
+    const int N = r.get(value_count), n = r.get(subgroup_size), k = r.get(subgroup_count);
+    if (n < 1 || n > max_subgroup_size || N < 2 || N >= max_values) return false;
+    return k >= 1 && k < max_subgroups && k == N / n;
+}
 
 }  // namespace
 
@@ -120,7 +76,7 @@ std::int16_t setupch_X(const char* raw_data_file, const char* chart_file, int pr
     control_setup setup("setupch_X", record_bytes);
     if (const std::int16_t e = setup.begin(raw_data_file, chart_file, print_driver); e != 0) return e;
     ChartRecord& r = setup.record();
-    const control_chart_fields& F = chart_fields();
+    const control_chart_fields& F = shared_fields;
 
     // The subgroup size is read as a number and must be whole: "5.0" is 5.
     const int n = read_whole_number(setup.raw(), 1, max_subgroup_size);
@@ -137,7 +93,7 @@ std::int16_t setupch_X(const char* raw_data_file, const char* chart_file, int pr
     r.set(chart2_right, L.area_right);
     r.set(chart2_top, 0);
     r.set(chart2_bottom, L.area_bottom);
-    r.set(chart_name, "X-Bar R Chart");
+    r.set(chart_name, name_text);
     r.set(key_prompt, "Press Any Key");
 
     std::array<float, max_values> x{};
@@ -220,11 +176,7 @@ std::int16_t showcht_X(const char* chart_file, int first, int last, const char* 
     return show_control_chart(display, chart_file, first, last, mark, message, print_driver);
 }
 
-bool xbar_r_record_ok(const ChartRecord& r) {
-    if (r.size() != record_bytes || r.get(control_head::one) != 1) return false;
-    const int N = r.get(value_count), n = r.get(subgroup_size), k = r.get(subgroup_count);
-    if (n < 1 || n > max_subgroup_size || N < 2 || N >= max_values) return false;
-    if (k < 1 || k >= max_subgroups || k != N / n) return false;
-    const int ts = r.get(title_size), d = r.get(decimals);
-    return ts >= 0 && ts <= 10 && d >= 0 && d <= 5 && r.get(chart_name) == "X-Bar R Chart";
-}
+constinit const chart_type_entry xbar_r::chart_type = control_chart_entry(
+    display, name_text, record_bytes, check_xbar_r_data, setupch_X, showcht_X, record_ok,
+    plotted_series_of(subgroup_count, means, series_of(means, grand_mean, sigma_x),
+                      series_of(ranges, mean_range, sigma_r), subgroup_size));

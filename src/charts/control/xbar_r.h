@@ -1,12 +1,13 @@
 // The X-bar R chart ("XBAR_R"): subgroup means on the upper chart, subgroup ranges on the
-// lower one, limits from the mean range through the factor tables.
+// lower one, limits from the mean range through the factor tables (charts/control/subgroups.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "charts/control_chart.h"
+#include "charts/chart_file.h"
 #include "charts/chart_record.h"
+#include "charts/control_chart.h"
 
 class RawDataReader;
 
@@ -94,43 +95,14 @@ inline constexpr field_info fields[] = {
 };
 static_assert(layout_is_sound(fields, record_bytes));
 
-// The factor tables, indexed by the subgroup size (entries 0 and 1 are never used).
-extern const std::array<float, 11> factor_a;   // 3 / sqrt(n)
-extern const std::array<float, 11> factor_d2;  // mean range of n normal values, in sigmas
-extern const std::array<float, 11> factor_D2;  // d2 + 3 d3
-
-// The chart sigmas from the mean range for subgroups of n (2..10).
-struct range_sigmas {
-    float sigma_x;  // of the subgroup means
-    float sigma_r;  // of the ranges
-};
-range_sigmas sigmas_from_mean_range(int n, float mean_range);
-
-// The chart's shared fields, for the control-chart drawing.
+// The chart's shared fields, for the control-chart steps.
 const control_chart_fields& chart_fields();
+
+// The chart type's table entry.
+extern const chart_type_entry chart_type;
 }  // namespace xbar_r
-
-inline constexpr std::uint16_t xbar_r_record_bytes = xbar_r::record_bytes;
-
-// What subgroup_statistics computes.
-struct subgroup_stats {
-    int d = 0;                   // decimals of the data
-    float grand_mean = 0.0f;     // of all N measurements
-    float overall_sd = 0.0f;     // of all N measurements, divisor N - 1
-    std::array<float, xbar_r::max_subgroups> means{};
-    float means_sd = 0.0f;       // standard deviation of the k means
-    std::array<float, xbar_r::max_subgroups> ranges{};
-    float mean_range = 0.0f;
-    float ranges_sd = 0.0f;      // standard deviation of the k ranges
-};
-
-// Statistics of N measurements in subgroups of n; returns k = N / n. Gives 0 (and computes
-// nothing) unless 1 <= n, 2 <= N and k <= 100.
-int subgroup_statistics(const float* values, int N, int n, subgroup_stats& out);
 
 int check_xbar_r_data(RawDataReader& file);
 std::int16_t setupch_X(const char* raw_data_file, const char* chart_file, int print_driver);
 std::int16_t showcht_X(const char* chart_file, int first, int last, const char* mark,
                        const char* message, int print_driver);
-// Whether a record read back is sound: head, counts and sizes inside the record's capacity.
-bool xbar_r_record_ok(const ChartRecord& record);
