@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
-#include <sys/stat.h>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "shell/status.h"
 
@@ -200,9 +200,8 @@ void draw_header_block(int top, int bottom, int left, const std::string& chart_n
     const std::string line2 = "File : " + raw_data_file;
     const std::string line3 = "Date Printed : " + printed;
     std::string line4 = "Date Created : " + printed;
-    struct stat st{};
-    if (!raw_data_file.empty() && ::stat(raw_data_file.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        line4 = "Date Created : " + header_date(st.st_mtime);
+    if (!raw_data_file.empty() && platform::is_regular_file(raw_data_file))
+        if (const auto made = platform::modification_time(raw_data_file)) line4 = "Date Created : " + header_date(*made);
     gr::setcolor(gr::WHITE);
     gr::outtextxy(to_pixel(x0 + 1.5 * h), bottom - gr::textwidth(line1) - w, line1);
     gr::outtextxy(to_pixel(x0 + 3.0 * h), bottom - gr::textwidth(line4) - w, line4);

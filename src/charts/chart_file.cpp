@@ -1,7 +1,6 @@
 #include "charts/chart_file.h"
 
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "charts/chart_drawing.h"
@@ -190,9 +189,8 @@ std::int16_t read_plotted_series(const char* chart_type, const char* chart_file,
     record.buffer() = std::move(buffer);
     const series_layout& s = t->series;
     const auto b = record.bytes();
-    std::error_code ec;
-    const auto file_bytes = std::filesystem::file_size(chart_file, ec);
-    bool sound = !ec && file_bytes == t->record_bytes && got == t->record_bytes &&
+    const auto file_bytes = platform::regular_file_size(chart_file);
+    bool sound = file_bytes && *file_bytes == t->record_bytes && got == t->record_bytes &&
                  chart_record_sound(*t, record);
     const int count = sound ? platform::rec::get_i16(b, s.point_count) : 0;
     sound = sound && count >= 0 && count <= s.capacity && count <= max_series_points;

@@ -58,16 +58,14 @@ std::int16_t control_setup::begin(const char* raw_data_file, const char* chart_f
         gr::getch();
         return chart_file_unopenable;
     }
-    // The chart file must be creatable; it is written whole at the end, and the old one
-    // stays as it was until then.
-    std::FILE* probe = std::fopen(chart_file, "ab");
-    if (!probe) {
+    // The chart file must be replaceable; it is written whole at the end, and the old one
+    // stays as it was until then. The probe creates nothing at its name or through a link.
+    if (!gr::can_write_file(chart_file)) {
         fail(0);
         gr::cprintf("ERROR -- chartfd = %d\n", -1);
         gr::getch();
         return chart_file_unopenable;
     }
-    std::fclose(probe);
     chart_file_ = chart_file;
     record_->set(control_head::chart_file, chart_file);
     header_ = read_header_lines(*raw_);

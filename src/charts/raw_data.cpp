@@ -1,43 +1,32 @@
 #include "charts/raw_data.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
-#include "platform/files.h"
+namespace {
+// A raw data file larger than this is no set of measurements the charts can plot.
+constexpr std::size_t max_raw_data_bytes = 64u << 20;
+}  // namespace
 
 RawDataReader::RawDataReader(const char* path) {
-    if (path && *path) {
-        // Only a regular file: a named pipe would hold the program until something writes.
-        const int fd = platform::open_regular_for_reading(path);
-        if (fd >= 0) {
-            f_ = ::fdopen(fd, "rb");
-            if (!f_) ::close(fd);
-        }
-        owned_ = f_ != nullptr;
-    }
-}
-
-RawDataReader::RawDataReader(std::FILE* stream) : f_(stream) {}
-
-RawDataReader::~RawDataReader() {
-    if (owned_) std::fclose(f_);
+    // Only a regular file: a named pipe would hold the program until something writes.
+    if (path && *path) error_ = platform::read_file(path, bytes_, max_raw_data_bytes);
 }
 
 int RawDataReader::get() {
-    if (!f_ || ended_) return EOF;
+    if (!ok() || ended_) return EOF;
     int c;
     if (has_pending_) {
         has_pending_ = false;
         c = pending_;
     } else {
-        c = std::getc(f_);
+        c = next_byte();
     }
     if (c == 26) {
         ended_ = true;
         return EOF;
     }
     if (c == '\r') {
-        int next = std::getc(f_);
+        int next = next_byte();
         if (next == '\n') return '\n';
         pending_ = next;
         has_pending_ = next != EOF;
@@ -46,8 +35,7 @@ int RawDataReader::get() {
 }
 
 void RawDataReader::rewind() {
-    if (!f_) return;
-    std::rewind(f_);
+    pos_ = 0;
     has_pending_ = false;
     ended_ = false;
 }

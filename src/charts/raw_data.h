@@ -7,20 +7,25 @@
 // a line or a token of any length is read whole and cut to its buffer.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 class RawDataReader {
 public:
-    // Opens the file for reading; ok() tells whether that worked.
+    // Reads the whole file into memory; ok() tells whether that worked, error() why not.
     explicit RawDataReader(const char* path);
-    // Reads a stream that is already open (the caller keeps it and closes it).
-    explicit RawDataReader(std::FILE* stream);
-    ~RawDataReader();
+    // Reads text already in memory.
+    explicit RawDataReader(std::vector<std::uint8_t> bytes)
+        : bytes_(std::move(bytes)), error_(platform::ReadError::none) {}
     RawDataReader(const RawDataReader&) = delete;
     RawDataReader& operator=(const RawDataReader&) = delete;
 
-    bool ok() const { return f_ != nullptr; }
+    bool ok() const { return error_ == platform::ReadError::none; }
+    platform::ReadError error() const { return error_; }
     // The next character (text mode), or EOF.
     int get();
     void rewind();
@@ -34,8 +39,11 @@ public:
     bool read_token(std::string& token, std::size_t keep = 79);
 
 private:
-    std::FILE* f_ = nullptr;
-    bool owned_ = false;
+    int next_byte() { return pos_ < bytes_.size() ? bytes_[pos_++] : EOF; }
+
+    std::vector<std::uint8_t> bytes_;
+    std::size_t pos_ = 0;
+    platform::ReadError error_ = platform::ReadError::missing;
     int pending_ = EOF;  // a character read ahead after a carriage return
     bool has_pending_ = false;
     bool ended_ = false;  // Ctrl-Z seen

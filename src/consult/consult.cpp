@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charts/chart_file.h"
@@ -115,21 +116,20 @@ bool parse_pattern_line(const std::string& line, pattern_line& out) {
     return read_score(fields[4]);
 }
 
-// Reads one line (without its line end); false at the end of the file. A line longer than
-// the limit comes back cut, with overlong set.
-bool next_line(std::FILE* f, std::string& line, bool& overlong) {
+// Reads one line (without its line end) from the text at pos; false at the end of the text.
+// A line longer than the limit comes back cut, with overlong set.
+bool next_line(std::string_view text, std::size_t& pos, std::string& line, bool& overlong) {
     line.clear();
     overlong = false;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
+    if (pos >= text.size()) return false;
+    while (pos < text.size()) {
+        const char c = text[pos++];
         if (c == '\n') return true;
         if (c == '\0') overlong = true;  // a binary file
-        if (line.size() < max_pattern_line) line.push_back(static_cast<char>(c));
+        if (line.size() < max_pattern_line) line.push_back(c);
         else overlong = true;
     }
-    return any;
+    return true;
 }
 
 bool blank(const std::string& line) {
@@ -148,16 +148,22 @@ void store_pattern(pattern_tables& t, int k, const pattern_line& p) {
     t.last[k] = static_cast<std::int16_t>(p.last);
 }
 
-// Fills the tables from the file; -1 when it cannot be opened, else the patterns kept.
-int read_pattern_file(const char* pattern_file, pattern_tables& t) {
+// A pattern file larger than this holds far more lines than any search writes.
+constexpr std::size_t max_pattern_file = 16u << 20;
+
+// Fills the tables from the file; -1 when it cannot be read (error tells why), else the
+// patterns kept.
+int read_pattern_file(const char* pattern_file, pattern_tables& t, platform::ReadError& error) {
     t = pattern_tables{};
-    if (!pattern_file || !platform::is_regular_file(pattern_file)) return -1;
-    std::FILE* f = std::fopen(pattern_file, "rb");
-    if (!f) return -1;
+    std::vector<std::uint8_t> bytes;
+    error = platform::read_file(pattern_file ? pattern_file : "", bytes, max_pattern_file);
+    if (error != platform::ReadError::none) return -1;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t pos = 0;
     int count = 0, number = 0;
     std::string line;
     bool overlong = false;
-    while (next_line(f, line, overlong)) {
+    while (next_line(text, pos, line, overlong)) {
         ++number;
         if (!overlong && blank(line)) continue;
         pattern_line p;
@@ -168,7 +174,6 @@ int read_pattern_file(const char* pattern_file, pattern_tables& t) {
         if (count < max_table_patterns) store_pattern(t, count++, p);
         else ++t.patterns_not_kept;
     }
-    std::fclose(f);
     return count;
 }
 
@@ -270,11 +275,13 @@ void init_show_consult_pats() {
 void show_pattern_summary(const char* pattern_file, pattern_tables& t, std::int16_t* count) {
     banner_scope banner("QVZ Chart Interpretation : Pattern Search Summary");
     clear_screen();
-    const int n = read_pattern_file(pattern_file, t);
+    platform::ReadError error = platform::ReadError::none;
+    const int n = read_pattern_file(pattern_file, t, error);
     if (count) *count = static_cast<std::int16_t>(n < 0 ? 0 : n);
     if (n < 0) {
         // The file was there when it was named; it may have been removed since.
-        show_error_message("\nERROR!  Could not open patterns file \"%s\"\n", pattern_file ? pattern_file : "");
+        show_error_message("\nERROR!  Could not open patterns file \"%s\": %s\n", pattern_file ? pattern_file : "",
+                           platform::read_error_text(error));
         return;
     }
     if (t.bad_lines == 1)

@@ -1,26 +1,177 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
-bool g_full_disk = false;
+
+FileFault g_fault = FileFault::none;
+
+// One read as the layer does it: the test faults first, then the system's read.
+// `delivered` is what this file has given so far and `expected` what it should give in
+// all; a short-read fault ends the file halfway.
+ssize_t layer_read(int fd, void* buf, std::size_t n, std::uint64_t delivered, std::uint64_t expected) {
+    if (g_fault == FileFault::io_error) {
+        errno = EIO;
+        return -1;
+    }
+    if (g_fault == FileFault::short_read) {
+        const std::uint64_t half = expected / 2;
+        if (delivered >= half) return 0;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, half - delivered));
+    }
+    for (;;) {
+        ssize_t got = ::read(fd, buf, n);
+        if (got < 0 && errno == EINTR) continue;
+        return got;
+    }
 }
 
-void simulate_full_disk(bool on) { g_full_disk = on; }
+// Writes all n bytes; a write that stores nothing is an error, as is any fault of the hooks.
+bool layer_write_all(int fd, const void* data, std::size_t n) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+        if (g_fault == FileFault::full_disk || g_fault == FileFault::io_error) {
+            errno = g_fault == FileFault::full_disk ? ENOSPC : EIO;
+            return false;
+        }
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return false;
+        if (w == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
 
-std::optional<FileStamp> file_stamp(const std::string& path) {
+bool layer_fsync(int fd) {
+    if (g_fault == FileFault::io_error) {
+        errno = EIO;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Opens a regular file for reading; -1 (errno set, ENOENT for a missing file, EINVAL for
+// anything not a regular file) otherwise. Without O_NONBLOCK, opening a named pipe would
+// wait for a writer, for ever.
+int open_regular_for_reading(const std::string& path, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+ReadError open_error() {
+    return errno == ENOENT || errno == ENOTDIR ? ReadError::missing
+           : errno == EINVAL || errno == EISDIR ? ReadError::not_a_file
+                                                : ReadError::unreadable;
+}
+
+std::string directory_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What the safe writer may replace: nothing at all, or a regular file (not a link to one).
+bool replaceable(const std::string& path, struct stat& st, bool& exists) {
+    exists = false;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        return false;
+    }
+    exists = true;
+    if (S_ISLNK(st.st_mode)) errno = ELOOP;
+    else if (S_ISDIR(st.st_mode)) errno = EISDIR;
+    else if (!S_ISREG(st.st_mode)) errno = EINVAL;
+    else return true;
+    return false;
+}
+
+mode_t new_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string temp_template(const std::string& dir) {
+    return dir + "/.qvz-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+// A fresh temporary file beside path, opened for writing; -1 when none can be made.
+int make_temp_beside(const std::string& path, std::string& name) {
+    name = temp_template(directory_of(path));
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+// Finishes a temporary file: permission bits, sync, close, rename over path, sync of the
+// directory. On failure the temporary file is removed and errno tells why.
+bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t mode, bool ok) {
+    int saved = errno;
+    if (ok && ::fchmod(fd, mode & 0777) != 0) ok = false, saved = errno;
+    if (ok && !layer_fsync(fd)) ok = false, saved = errno;
+    if (::close(fd) != 0 && ok) ok = false, saved = errno;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return false;
+    }
+    int dfd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // The new name is in place; a directory that cannot be synced (some file systems
+        // refuse) loses nothing that the rename has not already made visible.
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace
+
+void simulate_file_fault(FileFault fault) { g_fault = fault; }
+void simulate_full_disk(bool on) { g_fault = on ? FileFault::full_disk : FileFault::none; }
+
+std::optional<std::time_t> modification_time(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mtime;
+}
+
+std::optional<FileStamp> file_stamp(const std::string& path) {
+    auto when = modification_time(path);
+    if (!when) return std::nullopt;
     std::tm tm {};
-    time_t t = st.st_mtime;
+    time_t t = *when;
     if (!localtime_r(&t, &tm)) return std::nullopt;
     return FileStamp{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec / 2};
+}
+
+std::optional<std::uint64_t> regular_file_size(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool is_regular_file(const std::string& path) {
@@ -28,44 +179,101 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_readable_file(const std::string& path) {
+    struct stat st {};
+    int fd = open_regular_for_reading(path, st);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int open_regular_for_reading(const std::string& path) {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
+bool is_symbolic_link(const std::string& path) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+const char* read_error_text(ReadError e) {
+    switch (e) {
+        case ReadError::none: return "no error";
+        case ReadError::missing: return "it does not exist";
+        case ReadError::not_a_file: return "it is not a regular file";
+        case ReadError::unreadable: return "it could not be read (input/output error or no permission)";
+        case ReadError::too_large: return "it is too large";
+        case ReadError::short_read: return "it ended before its size was read (changed or damaged)";
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return "unknown error";
+}
+
+ReadError read_file_part(const std::string& path, std::uint64_t offset, std::size_t max_bytes,
+                         std::vector<std::uint8_t>& out, std::uint64_t* file_size) {
+    out.clear();
+    struct stat st {};
+    int fd = open_regular_for_reading(path, st);
+    if (fd < 0) return open_error();
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (file_size) *file_size = size;
+    const std::uint64_t want = offset >= size ? 0 : std::min<std::uint64_t>(size - offset, max_bytes);
+    if (want > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+        ::close(fd);
+        return ReadError::unreadable;
+    }
+    try {
+        out.resize(static_cast<std::size_t>(want));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    std::uint64_t have = 0;
+    while (have < want) {
+        ssize_t n = layer_read(fd, out.data() + have, static_cast<std::size_t>(want - have), have, want);
+        if (n < 0) {
+            ::close(fd);
+            out.clear();
+            return ReadError::unreadable;
+        }
+        if (n == 0) break;
+        have += static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+    if (have < want) {
+        out.clear();
+        return ReadError::short_read;
+    }
+    return ReadError::none;
 }
 
 ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t max_bytes) {
     out.clear();
-    int fd = open_regular_for_reading(path);
-    if (fd < 0) return errno == ENOENT ? ReadError::missing : errno == EINVAL ? ReadError::not_a_file : ReadError::unreadable;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return ReadError::unreadable;
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    int fd = open_regular_for_reading(path, st);
+    if (fd < 0) return open_error();
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > max_bytes) {
         ::close(fd);
         return ReadError::too_large;
     }
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    try {
+        out.reserve(static_cast<std::size_t>(size));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     std::uint8_t buf[65536];
+    std::uint64_t have = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = layer_read(fd, buf, sizeof buf, have, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
             ::close(fd);
             out.clear();
             return ReadError::unreadable;
@@ -77,49 +285,190 @@ ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out, std
             return ReadError::too_large;
         }
         out.insert(out.end(), buf, buf + n);
+        have += static_cast<std::uint64_t>(n);
     }
     ::close(fd);
+    if (have < size) {
+        out.clear();
+        return ReadError::short_read;
+    }
     return ReadError::none;
 }
 
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size) {
-    if (g_full_disk) {
-        errno = ENOSPC;
+    struct stat st {};
+    bool exists = false;
+    if (!replaceable(path, st, exists)) return false;
+    const mode_t mode = exists ? (st.st_mode & 0777) : new_file_mode();
+    std::string tmp;
+    int fd = make_temp_beside(path, tmp);
+    if (fd < 0) return false;
+    const bool ok = layer_write_all(fd, data, size);
+    return commit_temp(fd, tmp, path, mode, ok);
+}
+
+bool can_write_file(const std::string& path) {
+    struct stat st {};
+    bool exists = false;
+    if (!replaceable(path, st, exists)) return false;
+    // An empty file can still be made on a full disk: the full disk shows at the write.
+    if (g_fault == FileFault::io_error) {
+        errno = EIO;
         return false;
     }
-    std::string dir = ".";
-    if (auto slash = path.rfind('/'); slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmpl = dir + "/.qvz-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
+    std::string tmp;
+    int fd = make_temp_beside(path, tmp);
     if (fd < 0) return false;
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    std::size_t left = size;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return true;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    struct stat src {};
+    int in = open_regular_for_reading(from, src);
+    if (in < 0) return false;
+    struct stat dst {};
+    bool exists = false;
+    if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+        ::close(in);
+        errno = EEXIST;
+        return false;
+    }
+    if (!replaceable(to, dst, exists)) {
+        const int err = errno;
+        ::close(in);
+        errno = err;
+        return false;
+    }
+    std::string tmp;
+    int out = make_temp_beside(to, tmp);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        errno = err;
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(src.st_size);
+    std::uint8_t buf[65536];
+    std::uint64_t have = 0;
     bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+    for (;;) {
+        ssize_t n = layer_read(in, buf, sizeof buf, have, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
             ok = false;
             break;
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (n == 0) break;
+        if (!layer_write_all(out, buf, static_cast<std::size_t>(n))) {
+            ok = false;
+            break;
+        }
+        have += static_cast<std::uint64_t>(n);
     }
-    // Keep the permissions of the file being replaced, or the usual ones for a new file.
+    if (ok && have < size) ok = false, errno = EIO;  // the source ended early
+    const int err = errno;
+    ::close(in);
+    errno = err;
+    return commit_temp(out, tmp, to, src.st_mode & 0777, ok);
+}
+
+bool move_file(const std::string& from, const std::string& to) {
+    struct stat src {};
+    if (::lstat(from.c_str(), &src) != 0) return false;
+    if (!S_ISREG(src.st_mode)) {
+        errno = S_ISLNK(src.st_mode) ? ELOOP : S_ISDIR(src.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (same_file(from, to)) {
+        errno = EEXIST;
+        return false;
+    }
+    struct stat dst {};
+    bool exists = false;
+    if (!replaceable(to, dst, exists)) return false;
+    if (g_fault == FileFault::io_error) {
+        errno = EIO;
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    // Another file system: the source goes only once its copy is complete and in place.
+    if (!copy_file(from, to)) return false;
+    if (::unlink(from.c_str()) != 0) return false;
+    return true;
+}
+
+bool delete_file(const std::string& path) {
     struct stat st {};
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = 0666 & ~mask;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (ok && ::fchmod(fd, mode) != 0) ok = false;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) ok = false, saved = errno;
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = false, saved = errno;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        errno = saved;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
     }
-    return ok;
+    if (g_fault == FileFault::io_error) {
+        errno = EIO;
+        return false;
+    }
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::string file_error_text(int err) {
+    switch (err) {
+        case ELOOP: return "it is a symbolic link, and QVZ writes no file through a link";
+        case EISDIR: return "it is a directory";
+        case EINVAL: return "it is not a regular file (a named pipe, a device or a socket)";
+        case EEXIST: return "both names are the same file";
+        case ENOSPC: return "the disk is full";
+        default: return std::strerror(err);
+    }
+}
+
+int clean_stale_temp_files(const std::string& dir) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    const std::string base = dir.empty() ? "." : dir;
+    while (dirent* e = ::readdir(d)) {
+        // ".qvz-<pid>-...XXXXXX": the pattern of this program's temporary files alone.
+        const char* name = e->d_name;
+        if (std::strncmp(name, ".qvz-", 5) != 0) continue;
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(name + 5, &end, 10);
+        if (errno != 0 || end == name + 5 || pid <= 0 || *end != '-' || std::strlen(end + 1) < 6) continue;
+        if (pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive (or not ours to ask)
+        const std::string full = base + "/" + name;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+long available_memory_bytes() {
+    std::vector<std::uint8_t> bytes;
+    // /proc files report a size of 0: read a bounded part.
+    struct stat st {};
+    int fd = open_regular_for_reading("/proc/meminfo", st);
+    if (fd < 0) return 0;
+    char buf[8192];
+    std::size_t have = 0;
+    for (;;) {
+        ssize_t n = ::read(fd, buf + have, sizeof buf - 1 - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<std::size_t>(n);
+        if (have == sizeof buf - 1) break;
+    }
+    ::close(fd);
+    buf[have] = '\0';
+    const char* at = std::strstr(buf, "MemAvailable:");
+    long kb = 0;
+    if (at) std::sscanf(at, "MemAvailable: %ld kB", &kb);
+    return kb * 1024;
 }
 
 }  // namespace platform

@@ -1,9 +1,17 @@
-// File-system services: whole-file reads with a size limit, safe replacement of a file,
-// modification stamps in DOS resolution. Every read and write of a configuration file or
-// a fixed-layout record goes through here, so tests can give it short reads or full disks.
+// The one file layer: every read and write of a file by the program goes through here.
+//
+// Reads take whole files (or a bounded part of one) into memory, and parsers work on those
+// buffers. Only regular files are read; a named pipe or a device is refused at once, never
+// waited on. Writes go through the safe writer (write_file_atomic), which replaces a file by
+// renaming a complete, synced copy over it and never writes through a symbolic link.
+//
+// Test hooks (simulate_file_fault) make every read or write of this layer fail as a full
+// disk, a read that ends early, or an input/output error would, so each reader and writer
+// can be shown to report the fault.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,25 +25,73 @@ struct FileStamp {
 };
 
 std::optional<FileStamp> file_stamp(const std::string& path);
+std::optional<std::time_t> modification_time(const std::string& path);
+// The size of a regular file (links followed); nothing for anything else.
+std::optional<std::uint64_t> regular_file_size(const std::string& path);
 bool is_regular_file(const std::string& path);
+// A regular file that can be opened for reading now (never waits on a named pipe).
+bool is_readable_file(const std::string& path);
 bool is_directory(const std::string& path);
+// True when the name itself is a symbolic link (dangling or not).
+bool is_symbolic_link(const std::string& path);
+// True when both names lead to one file (the same device and inode), by links or not.
+bool same_file(const std::string& a, const std::string& b);
 
-// Opens a regular file for reading and returns its descriptor; -1 (errno set, ENOENT for a
-// missing file, EINVAL for anything not a regular file) otherwise. A named pipe or a device
-// is refused without waiting for a writer: the open never blocks.
-int open_regular_for_reading(const std::string& path);
+enum class ReadError { none, missing, not_a_file, unreadable, too_large, short_read };
+// The reason in words, for a message: "it does not exist", "it is not a regular file", ...
+const char* read_error_text(ReadError e);
 
-enum class ReadError { none, missing, not_a_file, unreadable, too_large };
-// Reads a whole regular file of at most max_bytes.
+// Reads a whole regular file of at most max_bytes. A read that ends before the size the
+// file had when it was opened is short_read, and out is then empty.
 ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out,
                     std::size_t max_bytes = 64u << 20);
+// Reads at most max_bytes from offset on (fewer at the end of the file); file_size, when
+// given, receives the file's size. For records at a file's start and paragraphs at an offset.
+ReadError read_file_part(const std::string& path, std::uint64_t offset, std::size_t max_bytes,
+                         std::vector<std::uint8_t>& out, std::uint64_t* file_size = nullptr);
 
-// Replaces path with the bytes: written to a fresh temporary file in the same directory,
-// then renamed over the old one, so that the only good copy is never lost. False on failure
-// (errno tells why); the old file is then untouched.
+// The safe writer. Replaces path with the bytes: written to a fresh temporary file in the
+// same directory (".qvz-<pid>-XXXXXX"), synced, given the old file's permission bits
+// (without set-user-ID, set-group-ID and sticky) or the usual ones for a new file, renamed
+// over the old name, and the directory synced. False on failure, errno telling why; the old
+// file is then untouched and no temporary file is left. Refused without touching anything:
+// a symbolic link at path (ELOOP; the writer never writes through one, nor replaces it),
+// and anything at path that is not a regular file (EISDIR for a directory, EINVAL for a
+// named pipe, a device or a socket). A write that stores nothing is an error (EIO).
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size);
+// True when write_file_atomic could replace path now: what is there is a regular file (or
+// nothing), and a file can be made in its directory (a temporary one is made and removed;
+// nothing is created at path or through a link). errno tells why not.
+bool can_write_file(const std::string& path);
 
-// Test hook: when set, write_file_atomic fails as on a full disk.
+// Copies a regular file byte for byte, through the safe writer's steps (the destination is
+// complete or as it was). Refused (EEXIST) when both names are one file, by another name
+// or a link; the destination as for write_file_atomic. The permission bits go with it.
+bool copy_file(const std::string& from, const std::string& to);
+// Renames a file; across file systems it is copied and the source deleted only once the
+// copy is complete. Refused as copy_file is. On failure the source stays where it was.
+bool move_file(const std::string& from, const std::string& to);
+// Deletes a file; a symbolic link is deleted itself, never what it leads to. A directory is
+// refused (EISDIR).
+bool delete_file(const std::string& path);
+
+// The reason of a failed file operation in words: the system's own text, except for the
+// refusals of this layer ("it is a symbolic link", "it is not a regular file", ...).
+std::string file_error_text(int err);
+
+// Deletes the temporary files in dir that a run which is no longer alive left behind (a
+// killed run): only regular files named ".qvz-<pid>-" and at least six more characters
+// (the safe writer's and TempFile's pattern) whose process is gone, owned by this user.
+// Returns how many were deleted.
+int clean_stale_temp_files(const std::string& dir);
+
+// Free memory as the kernel reports it (MemAvailable), for out-of-memory messages.
+long available_memory_bytes();
+
+// Test hooks: every read or write of this layer fails as given until reset to none.
+enum class FileFault { none, full_disk, short_read, io_error };
+void simulate_file_fault(FileFault fault);
+// The full-disk hook alone (the same as simulate_file_fault(full_disk) or none).
 void simulate_full_disk(bool on);
 
 }  // namespace platform

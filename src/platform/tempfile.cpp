@@ -75,6 +75,8 @@ bool TempFile::create(const char* prefix) {
     register_exit_handler();
     std::string tmpl = temp_directory();
     if (tmpl.back() != '/') tmpl += '/';
+    // ".qvz-<pid>-": the pattern by which a later run knows the file as a killed run's own.
+    tmpl += ".qvz-" + std::to_string(::getpid()) + "-";
     tmpl += prefix;
     tmpl += "XXXXXX";
     int fd = ::mkstemp(tmpl.data());

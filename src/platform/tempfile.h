@@ -19,7 +19,8 @@ public:
     TempFile& operator=(TempFile&& other) noexcept;
     ~TempFile();
 
-    // Creates a fresh empty file named <tmpdir>/<prefix>XXXXXX and opens it for reading and
+    // Creates a fresh empty file named <tmpdir>/.qvz-<pid>-<prefix>XXXXXX (a later run
+    // removes it when this process is gone: clean_stale_temp_files) and opens it for reading and
     // writing. False (errno tells why) when it cannot be made; the object is then empty.
     bool create(const char* prefix);
     bool valid() const { return !name_.empty(); }

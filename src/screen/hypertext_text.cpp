@@ -4,11 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/record.h"
@@ -27,48 +25,30 @@ void copy_field(char* dst, std::size_t size, std::string_view src) {
     dst[n] = '\0';
 }
 
-// Free memory as the kernel reports it, for the out-of-memory message.
-long available_memory() {
-    std::FILE* f = std::fopen("/proc/meminfo", "r");
-    if (!f) return 0;
-    char line[128];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "MemAvailable: %ld kB", &kb) == 1) break;
-    std::fclose(f);
-    return kb * 1024;
-}
-
-// The size of a regular file; false for anything else (missing, a directory, a device).
-bool regular_file_size(const std::string& name, long long& size) {
-    if (!platform::is_regular_file(name)) return false;
-    std::error_code ec;
-    auto n = std::filesystem::file_size(name, ec);
-    if (ec) return false;
-    size = static_cast<long long>(n);
-    return true;
-}
-
 std::string format(const char* fmt, const std::string& arg) {
     std::vector<char> buf(std::strlen(fmt) + arg.size() + 1);
     std::snprintf(buf.data(), buf.size(), fmt, arg.c_str());
     return buf.data();
 }
 
+// A text source held in memory, read line by line.
+struct source_text {
+    std::string_view text;
+    std::size_t pos = 0;
+};
+
 // Reads one line of a text source: its first 99 characters without the line end (a
 // carriage return before the line feed is dropped, as a text-mode read does). *longer is
-// set when the line held more. False at the end of the file.
-bool read_source_line(std::FILE* f, std::string& line, bool* longer) {
+// set when the line held more. False at the end of the text.
+bool read_source_line(source_text& in, std::string& line, bool* longer) {
     line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
+    if (in.pos >= in.text.size()) return false;
+    while (in.pos < in.text.size()) {
+        const char c = in.text[in.pos++];
         if (c == '\n') break;
-        if (line.size() < raw_line_chars + 1) line.push_back(static_cast<char>(c));
+        if (line.size() < raw_line_chars + 1) line.push_back(c);
         else if (longer) *longer = true;
     }
-    if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > raw_line_chars) {
         line.resize(raw_line_chars);
@@ -77,12 +57,12 @@ bool read_source_line(std::FILE* f, std::string& line, bool* longer) {
     return true;
 }
 
-bool has_zero_byte(std::FILE* f) {
-    unsigned char buf[binary_probe_bytes];
-    std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    std::rewind(f);
-    return std::memchr(buf, 0, n) != nullptr;
+bool has_zero_byte(std::string_view text) {
+    return text.substr(0, binary_probe_bytes).find('\0') != std::string_view::npos;
 }
+
+// The most of a text file the viewer reads: far more than its 900 lines of any sound text.
+constexpr std::size_t max_text_bytes = 16u << 20;
 
 int link_type_at(const std::string& s, std::size_t p) {
     if (p + 1 >= s.size() || s[p] != '#') return 0;
@@ -223,35 +203,32 @@ std::int16_t load_hypertext(hypertext_page& page, const char* source, const char
         std::string text_name = src;
         long offset = 0, count = -1;
         if (!from_file) {
-            const int ind_fd = platform::open_regular_for_reading(platform::system_file(src));
-            std::FILE* ind = ind_fd >= 0 ? ::fdopen(ind_fd, "rb") : nullptr;
-            if (!ind && ind_fd >= 0) ::close(ind_fd);
-            if (!ind) {
-                error = format("***** ERROR!  Cannot open index file %s in process_hypertext() *****", src);
-                return 0;
-            }
             std::vector<std::uint8_t> bytes;
             paragraph_index index{};
+            platform::ReadError e = platform::ReadError::none;
             try {
-                bytes.resize(paragraph_index_bytes);
+                e = platform::read_file_part(platform::system_file(src), 0, paragraph_index_bytes, bytes);
             } catch (const std::bad_alloc&) {
-                std::fclose(ind);
                 char msg[100];
                 std::snprintf(msg, sizeof msg, "***** MALLOC ERROR in process_hypertext()   coreleft = %ld *****",
-                              available_memory());
+                              platform::available_memory_bytes());
                 error = msg;
                 return 0;
             }
-            bool ok = std::fread(bytes.data(), 1, bytes.size(), ind) == bytes.size() &&
-                      decode_paragraph_index(bytes.data(), index);
-            std::fclose(ind);
+            if (e == platform::ReadError::missing || e == platform::ReadError::not_a_file) {
+                error = format("***** ERROR!  Cannot open index file %s in process_hypertext() *****", src);
+                return 0;
+            }
+            const bool ok = e == platform::ReadError::none && bytes.size() == paragraph_index_bytes &&
+                            decode_paragraph_index(bytes.data(), index);
             if (!ok) {
                 error = "***** read() ERROR in process_hypertext() *****";
                 return 0;
             }
             text_name = index.source_file;
-            long long size = 0;
-            if (!regular_file_size(platform::system_file(text_name), size)) {
+            const auto par_size = platform::regular_file_size(platform::system_file(text_name));
+            const long long size = par_size ? static_cast<long long>(*par_size) : 0;
+            if (!par_size) {
                 error = format("***** ERROR!  Could not open file \"%s\" in process_hypertext() *****", text_name);
                 return 0;
             }
@@ -272,38 +249,41 @@ std::int16_t load_hypertext(hypertext_page& page, const char* source, const char
         } else {
             page.source_file[0] = '\0';
         }
-        long long size = 0;
         const std::string text_path = platform::system_file(text_name);
-        std::FILE* f = regular_file_size(text_path, size) ? std::fopen(text_path.c_str(), "r") : nullptr;
-        if (!f) {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t file_size = 0;
+        const platform::ReadError e =
+            platform::read_file_part(text_path, static_cast<std::uint64_t>(offset), max_text_bytes, bytes, &file_size);
+        if (e == platform::ReadError::missing || e == platform::ReadError::not_a_file) {
             error = format("***** ERROR!  Could not open file \"%s\" in process_hypertext() *****", text_name);
             return 0;
         }
-        if (from_file && has_zero_byte(f)) {
-            std::fclose(f);
-            error = format("***** ERROR!  \"%s\" is not a text file *****", text_name);
+        if (e != platform::ReadError::none) {
+            error = "***** read() ERROR in process_hypertext() *****";
             return 0;
         }
-        if (std::fseek(f, offset, SEEK_SET) != 0) {
-            std::fclose(f);
-            error = "***** read() ERROR in process_hypertext() *****";
+        source_text in{std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())};
+        if (from_file && has_zero_byte(in.text)) {
+            error = format("***** ERROR!  \"%s\" is not a text file *****", text_name);
             return 0;
         }
         std::string line;
         if (from_file) {
-            while (read_source_line(f, line, &longer)) {
+            while (read_source_line(in, line, &longer)) {
                 ++total;
                 if (total > hypertext_max_lines) break;
                 raw.push_back(line);
             }
+            // A file larger than what was read has more lines than are shown.
+            if (static_cast<std::uint64_t>(offset) + bytes.size() < file_size && total <= hypertext_max_lines)
+                total = hypertext_max_lines + 1;
         } else {
             total = count;
             for (long i = 0; i < std::min<long>(count, hypertext_max_lines); ++i) {
-                if (!read_source_line(f, line, &longer)) line.clear();
+                if (!read_source_line(in, line, &longer)) line.clear();
                 raw.push_back(line);
             }
         }
-        std::fclose(f);
         page.text_offset = static_cast<std::int32_t>(offset);
     }
     if (raw.empty()) return 0;

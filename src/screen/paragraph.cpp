@@ -2,13 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/files.h"
@@ -24,42 +21,14 @@ constexpr std::size_t max_paragraph_file = 4u << 20;
 // DOS text mode ends a file at a Ctrl-Z.
 constexpr char end_of_text = 0x1A;
 
-// Reads exactly n bytes at the file's current position; false on an error or a short read.
-bool read_exactly(int fd, std::uint8_t* buf, std::size_t n) {
-    while (n > 0) {
-        ssize_t got = ::read(fd, buf, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        buf += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-// Opens a regular file for reading; -1 when it is missing, unreadable or not a file.
-int open_regular(const char* path, long long* size = nullptr) {
-    int fd = platform::open_regular_for_reading(platform::system_file(path));
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    if (size) *size = static_cast<long long>(st.st_size);
-    return fd;
-}
-
-// Reads and decodes an index file; false when it cannot be opened, is not exactly one
-// record long, or does not decode.
+// Reads and decodes an index file; false when it cannot be read, is not exactly one record
+// long, or does not decode.
 bool load_sound_index(const char* index_file, paragraph_index& index) {
-    long long size = 0;
-    int fd = open_regular(index_file, &size);
-    if (fd < 0) return false;
-    std::uint8_t bytes[paragraph_index_bytes];
-    bool ok = size == paragraph_index_bytes && read_exactly(fd, bytes, sizeof bytes) &&
-              decode_paragraph_index(bytes, index);
-    ::close(fd);
-    return ok;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t size = 0;
+    return platform::read_file_part(platform::system_file(index_file), 0, paragraph_index_bytes, bytes, &size) ==
+               platform::ReadError::none &&
+           size == paragraph_index_bytes && decode_paragraph_index(bytes.data(), index);
 }
 
 // Lines of a paragraph file held in memory, as text mode gives them: a carriage return
@@ -195,12 +164,9 @@ bool index_fits_file(const paragraph_index& index, long long file_size) {
 }
 
 std::int16_t index_is_current(const char* paragraph_file, const char* index_file) {
-    int a = open_regular(paragraph_file);
-    if (a < 0) return 0;
-    ::close(a);
-    int b = open_regular(index_file);
-    if (b < 0) return 0;
-    ::close(b);
+    if (!platform::is_readable_file(platform::system_file(paragraph_file)) ||
+        !platform::is_readable_file(platform::system_file(index_file)))
+        return 0;
     auto p = platform::file_stamp(platform::system_file(paragraph_file));
     auto i = platform::file_stamp(platform::system_file(index_file));
     if (!p || !i) return 0;
@@ -208,9 +174,8 @@ std::int16_t index_is_current(const char* paragraph_file, const char* index_file
 }
 
 std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file) {
-    long long par_size = 0;
-    int par = open_regular(paragraph_file, &par_size);
-    if (par < 0) {
+    const auto par_size = platform::regular_file_size(platform::system_file(paragraph_file));
+    if (!par_size || !platform::is_readable_file(platform::system_file(paragraph_file))) {
         if (platform::is_directory(platform::system_file(paragraph_file)))
             show_error_message("\n***** ERROR! \"%s\" is a directory, not a file, in index_paragraphs() *****\n",
                                paragraph_file);
@@ -219,28 +184,27 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
                                paragraph_file);
         return -1;
     }
-    ::close(par);
 
     // A current index is used as it is, once it checks out against its paragraph file.
     if (index_is_current(paragraph_file, index_file) == 1) {
         paragraph_index existing;
         if (load_sound_index(index_file, existing) &&
-            std::strcmp(existing.source_file, paragraph_file) == 0 && index_fits_file(existing, par_size))
+            std::strcmp(existing.source_file, paragraph_file) == 0 &&
+            index_fits_file(existing, static_cast<long long>(*par_size)))
             return 3;
     }
 
-    int out = -1;
+    // The index is replaced whole at the end; it must be replaceable before any work.
     const std::string index_path = platform::system_file(index_file);
-    if (!platform::is_directory(index_path)) out = ::open(index_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (out < 0) {
+    if (!platform::can_write_file(index_path)) {
         show_error_message("\n***** ERROR! Could not open file \"%s\" in index_paragraphs() *****\n", index_file);
         return -1;
     }
-    ::close(out);
-    // From here on a failure removes the index file, so that no incomplete or stale index
-    // remains and the next start tries again.
+    // From here on a failure removes the old index file, so that no stale index remains and
+    // the next start tries again.
     auto fail = [&](std::int16_t code) {
-        ::unlink(index_path.c_str());
+        if (platform::is_regular_file(index_path) && !platform::is_symbolic_link(index_path))
+            platform::delete_file(index_path);
         return code;
     };
 
@@ -313,21 +277,19 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
 
 namespace {
 
-// Reads lines from a position of a file, as text mode gives them.
-class file_lines {
+// Reads lines from a paragraph's text in memory, as text mode gives them.
+class text_lines {
 public:
-    explicit file_lines(int fd) : fd_(fd) {}
+    explicit text_lines(std::string_view text) : text_(text) {}
     // The next line into row (at most 99 characters, the rest of a longer line skipped);
-    // false at the end of the file or on a read error.
+    // false at the end of the text.
     bool next(text_row row) {
         int n = 0;
         bool any = false;
-        for (;;) {
-            if (pos_ == len_ && !fill()) break;
-            char c = buf_[pos_++];
+        while (pos_ < text_.size()) {
+            char c = text_[pos_++];
             if (c == end_of_text) {
-                eof_ = true;
-                pos_ = len_;
+                pos_ = text_.size();
                 break;
             }
             any = true;
@@ -340,50 +302,33 @@ public:
     }
 
 private:
-    bool fill() {
-        if (eof_) return false;
-        ssize_t got;
-        do got = ::read(fd_, buf_, sizeof buf_);
-        while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            eof_ = true;
-            return false;
-        }
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(got);
-        return true;
-    }
-    int fd_;
-    char buf_[4096];
-    std::size_t pos_ = 0, len_ = 0;
-    bool eof_ = false;
+    std::string_view text_;
+    std::size_t pos_ = 0;
 };
 
 }  // namespace
 
 std::int16_t retrieve_paragraph(const char* index_file, const char* paragraph_name, text_row* rows,
                                 int max_rows) {
-    long long index_size = 0;
-    int ind = open_regular(index_file, &index_size);
-    if (ind < 0) {
+    std::vector<std::uint8_t> bytes;
+    const platform::ReadError ie =
+        platform::read_file_part(platform::system_file(index_file), 0, paragraph_index_bytes, bytes);
+    if (ie == platform::ReadError::missing || ie == platform::ReadError::not_a_file) {
         show_error_message("\n***** ERROR!  Cannot open index file %s in retrieve_paragraph() *****\n", index_file);
         return -1;
     }
-    std::uint8_t bytes[paragraph_index_bytes];
-    bool read_ok = read_exactly(ind, bytes, sizeof bytes);
-    ::close(ind);
-    if (!read_ok) {
+    if (ie != platform::ReadError::none || bytes.size() != paragraph_index_bytes) {
         show_error_message("\n***** read() ERROR in retrieve_paragraph() *****\n");
         return -1;
     }
     paragraph_index index;
-    if (!decode_paragraph_index(bytes, index)) {
+    if (!decode_paragraph_index(bytes.data(), index)) {
         show_error_message("\n***** ERROR!  Index file %s is damaged in retrieve_paragraph() *****\n", index_file);
         return -1;
     }
-    long long par_size = 0;
-    int par = open_regular(index.source_file, &par_size);
-    if (par < 0) {
+    const std::string par_path = platform::system_file(index.source_file);
+    const auto par_size = platform::regular_file_size(par_path);
+    if (!par_size || !platform::is_readable_file(par_path)) {
         show_error_message("\n***** ERROR!  Could not open file \"%s\" in retrieve_paragraph() *****\n",
                            index.source_file);
         return -1;
@@ -391,22 +336,26 @@ std::int16_t retrieve_paragraph(const char* index_file, const char* paragraph_na
     int found = -1;
     for (int i = 0; i < index.paragraph_count && found < 0; ++i)
         if (std::strcmp(index.paragraph_names[i], paragraph_name) == 0) found = i;
-    if (found < 0) {
-        ::close(par);
-        return -1;
-    }
+    if (found < 0) return -1;
+    const long long size = static_cast<long long>(*par_size);
     long long off = index.text_offsets[found];
     int lines = index.line_counts[found];
-    bool fits = off >= 0 && off <= par_size && lines >= 0 && lines <= par_size - off;
-    if (fits && ::lseek(par, static_cast<off_t>(off), SEEK_SET) == static_cast<off_t>(off)) {
-        int want = max_rows >= 0 && max_rows < lines ? max_rows : lines;
-        file_lines in(par);
+    if (off >= 0 && off <= size && lines >= 0 && lines <= size - off) {
+        const int want = max_rows >= 0 && max_rows < lines ? max_rows : lines;
+        // A sound paragraph's lines are at most max_text_line characters and a line end;
+        // anything longer is a file changed since its index was made.
+        const std::size_t span = static_cast<std::size_t>(want + 1) * (max_text_line + 3);
+        std::vector<std::uint8_t> text;
+        const platform::ReadError pe =
+            platform::read_file_part(par_path, static_cast<std::uint64_t>(off), span, text);
+        if (pe != platform::ReadError::none) {
+            show_error_message("\n***** read() ERROR in retrieve_paragraph() *****\n");
+            return -1;
+        }
+        text_lines in(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
         int j = 0;
         while (j < want && in.next(rows[j])) ++j;
-        ::close(par);
         if (j == want) return static_cast<std::int16_t>(want);
-    } else {
-        ::close(par);
     }
     show_error_message("\n***** ERROR!  Index file %s does not match file \"%s\" in retrieve_paragraph() *****\n",
                        index_file, index.source_file);

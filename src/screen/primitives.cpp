@@ -5,13 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -191,30 +188,19 @@ std::int16_t create_config(const char* file_name, interface_config* c) {
 std::int16_t system_up() {
     replay_delay = 0;
     if (!cfg) cfg = new interface_config{};
-    int fd = platform::open_regular_for_reading(interface_config_file);
-    if (fd < 0) {
-        set_config_defaults(cfg);
+    std::vector<std::uint8_t> bytes;
+    const platform::ReadError e =
+        platform::read_file_part(interface_config_file, 0, interface_config_bytes, bytes);
+    set_config_defaults(cfg);
+    if (e == platform::ReadError::missing || e == platform::ReadError::not_a_file) {
         create_config(interface_config_file, cfg);
+    } else if (e != platform::ReadError::none) {
+        show_error_box("\n***** read() ERROR in system_up() *****\n");
+        return -1;
     } else {
         // A file shorter than the record keeps the defaults for the bytes it lacks.
-        set_config_defaults(cfg);
         std::memset(cfg->file_name, 0, sizeof cfg->file_name);
-        std::uint8_t bytes[interface_config_bytes];
-        std::size_t have = 0;
-        bool failed = false;
-        while (have < sizeof bytes) {
-            ssize_t n = ::read(fd, bytes + have, sizeof bytes - have);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failed = true;
-            if (n <= 0) break;
-            have += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        if (failed) {
-            show_error_box("\n***** read() ERROR in system_up() *****\n");
-            return -1;
-        }
-        decode_interface_config(bytes, have, *cfg);
+        decode_interface_config(bytes.data(), bytes.size(), *cfg);
     }
 
     if (!mouse_init()) {

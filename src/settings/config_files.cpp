@@ -88,34 +88,6 @@ int report_save_failure(const char* file_name) {
     return -1;
 }
 
-long free_memory_bytes() {
-    long pages = 0;
-    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
-        char key[64];
-        long kb = 0;
-        while (std::fscanf(f, "%63s %ld kB\n", key, &kb) == 2)
-            if (std::strcmp(key, "MemAvailable:") == 0) {
-                pages = kb * 1024;
-                break;
-            }
-        std::fclose(f);
-    }
-    return pages;
-}
-
-// The first bytes of a file too large to read whole: a record is read from its start, as
-// much of it as the file holds; what follows is no part of it.
-ReadError read_start(const char* file_name, std::vector<std::uint8_t>& bytes) {
-    bytes.assign(4096, 0);
-    std::FILE* f = std::fopen(file_name, "rb");
-    if (!f) return ReadError::unreadable;
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    bytes.resize(got);
-    return failed ? ReadError::unreadable : ReadError::none;
-}
-
 // What start-up needs to know of one configuration record.
 template <class Record>
 struct RecordFile {
@@ -136,14 +108,15 @@ Record* load_record(const RecordFile<Record>& f) {
     Record* r = new (std::nothrow) Record{};
     if (!r) {
         char line[120];
-        std::snprintf(line, sizeof line, f.alloc_message, free_memory_bytes());
+        std::snprintf(line, sizeof line, f.alloc_message, available_memory_bytes());
         console_message(line);
         exit_program(0);
     }
     f.set_defaults(*r);
     std::vector<std::uint8_t> bytes;
-    ReadError e = read_file(f.file_name, bytes, 1u << 20);
-    if (e == ReadError::too_large) e = read_start(f.file_name, bytes);
+    // A record is read from the file's start, as much of it as the file holds; whatever a
+    // larger file holds after it is no part of it.
+    ReadError e = read_file_part(f.file_name, 0, 4096, bytes);
     switch (e) {
         case ReadError::none:
             f.decode(bytes.data(), bytes.size(), *r);

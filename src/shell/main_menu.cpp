@@ -2,6 +2,7 @@
 // submenu. Every action runs to completion and returns here.
 #include "shell/main_menu.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,16 +122,6 @@ bool is_diagram(const char* name) {
     return false;
 }
 
-// Copies one file to another byte for byte, never over itself and never leaving a half
-// copy in place of the destination.
-bool copy_file(const char* from, const char* to) {
-    std::vector<std::uint8_t> bytes;
-    if (read_file(from, bytes) != ReadError::none) return false;
-    char a[4096], b[4096];
-    if (::realpath(from, a) && ::realpath(to, b) && std::strcmp(a, b) == 0) return false;
-    return write_file_atomic(to, bytes.data(), bytes.size());
-}
-
 void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
     char result[3][50] = {};
     if (s.find_count > 0) {
@@ -159,9 +150,10 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
                 break;
             }
             enter_pattern_file(answer, "w");
-            if (answer[0] != '\0' && !copy_file(current_status.pattern_file, answer)) {
-                char text[120];
-                std::snprintf(text, sizeof text, "\n***** ERROR!  Could not save the patterns to \"%s\" *****\n", answer);
+            if (answer[0] != '\0' && !platform::copy_file(current_status.pattern_file, answer)) {
+                char text[200];
+                std::snprintf(text, sizeof text, "\n***** ERROR!  Could not save the patterns to \"%s\": %s *****\n",
+                              answer, file_error_text(errno).c_str());
                 show_error_box(text);
             }
             break;

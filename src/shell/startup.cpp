@@ -1,15 +1,16 @@
 #include "shell/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <unistd.h>
 
 #include "charts/chart_select.h"
 #include "consult/consult.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/tempfile.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
 #include "settings/config_files.h"
@@ -28,10 +29,7 @@ const paragraph_file_pair paragraph_files[10] = {
 int file_exists(const char* name) {
     if (!name || !*name) return 0;
     // A readable regular file; a directory, a named pipe or a device is none.
-    const int fd = open_regular_for_reading(name);
-    if (fd < 0) return 0;
-    ::close(fd);
-    return 1;
+    return is_readable_file(name) ? 1 : 0;
 }
 
 namespace {
@@ -111,9 +109,6 @@ void next_version_notice() {
 }  // namespace
 
 void start_up() {
-    // The default pattern file exists and is empty at every start.
-    if (std::FILE* f = std::fopen("mlox.pat", "w")) std::fclose(f);
-
     screen_buffer = new (std::nothrow) std::uint8_t[4001];
     if (!screen_buffer) fail_at_start("\nmalloc error in main() for screen_buffer\n", 0);
     if (!cfg) {
@@ -121,6 +116,17 @@ void start_up() {
         if (!cfg) fail_at_start("\nMALLOC ERROR for cfg  core left = 0\n", 0);
     }
     system_up();
+
+    // Temporary files of an earlier run that was killed before it could remove them.
+    clean_stale_temp_files(".");
+    if (!system_dirs().index.empty()) clean_stale_temp_files(system_dirs().index);
+    clean_stale_temp_files(temp_directory());
+
+    // The default pattern file exists and is empty at every start. It is replaced, never
+    // opened for writing: a link or a named pipe in its place is refused with the reason.
+    if (!write_file_atomic("mlox.pat", "", 0))
+        show_error_message("\n***** ERROR!  Could not empty the pattern file \"mlox.pat\": %s *****\n",
+                           file_error_text(errno).c_str());
 
     set_banner("QVZ Version 1.1    :    Loading Program");
     banner_on = 1;

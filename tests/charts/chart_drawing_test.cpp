@@ -42,15 +42,13 @@ TEST(ChartNumbers, LimitLabelsAndPixels) {
 namespace {
 
 std::string read_all_header(const std::string& text, raw_data_header& h, int& numeric) {
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    RawDataReader in(f);
+    RawDataReader in(std::vector<std::uint8_t>(text.begin(), text.end()));
     h = read_header_lines(in);
     std::string token;
     in.read_token(token);
     in.rewind();
     read_header_lines(in);
     numeric = rest_is_numeric(in);
-    std::fclose(f);
     return token;
 }
 
