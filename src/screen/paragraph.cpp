@@ -215,16 +215,21 @@ std::int16_t index_paragraphs(const char* paragraph_file, const char* index_file
             return fail(-1);
         }
         std::vector<std::uint8_t> content;
-        switch (platform::read_file(platform::system_file(paragraph_file), content, max_paragraph_file)) {
+        switch (const auto e = platform::read_file(platform::system_file(paragraph_file), content, max_paragraph_file)) {
             case platform::ReadError::none:
                 break;
             case platform::ReadError::too_large:
                 show_error_message("\n***** ERROR! File \"%s\" is too large for a paragraph file in index_paragraphs() *****\n",
                                    paragraph_file);
                 return fail(-1);
-            default:
+            case platform::ReadError::missing:
+            case platform::ReadError::not_a_file:
                 show_error_message("\n***** ERROR! Could not open file \"%s\" in index_paragraphs() *****\n",
                                    paragraph_file);
+                return fail(-1);
+            default:
+                show_error_message("\n***** ERROR! Could not read file \"%s\" in index_paragraphs(): %s *****\n",
+                                   paragraph_file, platform::read_error_text(e));
                 return fail(-1);
         }
         std::string_view text(reinterpret_cast<const char*>(content.data()), content.size());
