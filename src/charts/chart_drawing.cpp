@@ -8,7 +8,6 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "shell/status.h"
 
 namespace gr = platform;
 
@@ -23,16 +22,6 @@ const char* const month_names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 }  // namespace
-
-chart_fonts current_chart_fonts() {
-    chart_fonts f;
-    if (!optcfg) return f;
-    if (optcfg->title_font >= 0 && optcfg->title_font <= 4) f.title_font = optcfg->title_font;
-    if (optcfg->title_font_size >= 0 && optcfg->title_font_size <= 10)
-        f.title_font_size = optcfg->title_font_size;
-    if (optcfg->text_font >= 0 && optcfg->text_font <= 4) f.text_font = optcfg->text_font;
-    return f;
-}
 
 bool header_block_on() { return active_enhanced_print != 0; }
 
@@ -162,12 +151,11 @@ page_layout compute_page_layout(const raw_data_header& header, int print_driver)
 }
 
 void draw_titles(const page_layout& L, const std::string& title, const std::string& subtitle,
-                 const std::string& chart_name) {
+                 const std::string& chart_name, const std::string& raw_data_file) {
     const chart_fonts fonts = current_chart_fonts();
     if (header_block_on()) {
         gr::settextstyle(fonts.text_font, 1, 0);
-        draw_header_block(L.area_top, L.area_bottom, L.area_left, chart_name,
-                          current_status.raw_data_file);
+        draw_header_block(L.area_top, L.area_bottom, L.area_left, chart_name, raw_data_file);
         gr::settextstyle(fonts.text_font, 0, 0);
     }
     gr::settextstyle(fonts.title_font, 0, L.title_size);

@@ -11,16 +11,9 @@
 #include <string_view>
 
 #include "charts/raw_data.h"
+#include "settings/current_settings.h"
 
-// ---- fonts and switches from the options ------------------------------------------------
-struct chart_fonts {
-    int title_font = 1;       // stroked triplex
-    int title_font_size = 0;  // 0: the chart chooses
-    int text_font = 0;        // 8 x 8 bitmap
-};
-// The options' fonts, or the built-in ones while no options record is loaded. Font numbers
-// outside 0..4 and sizes outside 0..10 fall back to the built-in values.
-chart_fonts current_chart_fonts();
+// ---- switches from the options (fonts: current_chart_fonts of the settings) -------------
 bool header_block_on();  // active_enhanced_print
 
 // ---- the printer device ---------------------------------------------------------------
@@ -70,10 +63,11 @@ struct page_layout {
 // Leaves the text style at (text_font, horizontal, 0).
 page_layout compute_page_layout(const raw_data_header& header, int print_driver);
 
-// Header block (when switched on) and the two title lines; leaves the text style at
+// Header block (when switched on; it names the raw data file the chart was made from, as
+// its record holds it) and the two title lines; leaves the text style at
 // (text_font, horizontal, 0).
 void draw_titles(const page_layout& layout, const std::string& title, const std::string& subtitle,
-                 const std::string& chart_name);
+                 const std::string& chart_name, const std::string& raw_data_file);
 // The framed block of four upright lines left of the chart area: chart type, file, date
 // printed and date created. The caller sets the text style (text_font, vertical, 0).
 void draw_header_block(int top, int bottom, int left, const std::string& chart_name,

@@ -1,5 +1,6 @@
 #include "charts/chart_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -78,8 +79,16 @@ std::int16_t setup_chart(const char* chart_type, const char* raw_data_file, cons
         console_message_and_key(chart_unavailable_text(chart_type));
         return chart_not_available;
     }
+    note_setup_error(0);
     return t->setup(raw_data_file, chart_file, print_driver);
 }
+
+namespace {
+int setup_error = 0;
+}
+
+int last_setup_error() { return setup_error; }
+void note_setup_error(int error) { setup_error = error; }
 
 std::int16_t show_chart(const char* chart_type, const char* chart_file, int first, int last,
                         const char* mark, const char* message, int print_driver) {
@@ -209,4 +218,31 @@ std::int16_t read_plotted_series(const char* chart_type, const char* chart_file,
     }
     out = result;
     return 1;
+}
+
+chart_origin chart_file_origin(const char* chart_type, const char* chart_file, const char* raw_data_file,
+                               int* error) {
+    if (error) *error = 0;
+    const chart_type_entry* t = find_chart_type(chart_type);
+    if (!t || !chart_file || !*chart_file || !raw_data_file) return chart_origin::other;
+    std::vector<std::uint8_t> bytes;
+    errno = 0;
+    const platform::ReadError e = platform::read_file(chart_file, bytes, std::size_t{t->record_bytes} + 1);
+    const int reason = errno;
+    switch (e) {
+        case platform::ReadError::none: break;
+        case platform::ReadError::missing:
+            if (error) *error = reason ? reason : ENOENT;
+            return chart_origin::missing;
+        case platform::ReadError::too_large: return chart_origin::other;
+        default:
+            if (error) *error = reason ? reason : EIO;
+            return chart_origin::unreadable;
+    }
+    if (bytes.size() != t->record_bytes) return chart_origin::other;
+    ChartRecord record(0);
+    record.buffer() = std::move(bytes);
+    const std::string named = t->kind == chart_kind::control ? record.get(control_head::raw_data_file)
+                                                             : record.get(diagram_head::raw_data_file);
+    return named == raw_data_file ? chart_origin::same : chart_origin::other;
 }

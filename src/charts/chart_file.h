@@ -138,6 +138,10 @@ std::int16_t check_raw_data(const char* raw_data_file, const char* chart_type);
 // into this program shows chart_unavailable_text, waits for a key and gives chart_not_available.
 std::int16_t setup_chart(const char* chart_type, const char* raw_data_file, const char* chart_file,
                          int print_driver);
+// The system's reason (an errno value) why the last set-up could not create or write its
+// chart file; 0 when it gave none (or succeeded). A set-up notes it with note_setup_error.
+int last_setup_error();
+void note_setup_error(int error);
 // Runs the type's display (first and last point 1-based, 0 and 0 for no highlight; the
 // diagrams use only the chart file and print_driver). Results as setup_chart.
 std::int16_t show_chart(const char* chart_type, const char* chart_file, int first, int last,
@@ -186,3 +190,11 @@ struct chart_series {
 // for its type (a point count outside the record's capacity, a wrong size) prints
 // damaged_chart_text, waits for a key and gives chart_file_unreadable; nothing is filled.
 std::int16_t read_plotted_series(const char* chart_type, const char* chart_file, chart_series& out);
+
+// ---- where a chart file came from ------------------------------------------------------
+// What a chart file is for the current work: made from the named raw data file (its record
+// head names that file and it has its type's record size), missing, unreadable (the system's
+// reason in error), or something else (another raw data file's chart, or no chart of the type).
+enum class chart_origin { same, missing, unreadable, other };
+chart_origin chart_file_origin(const char* chart_type, const char* chart_file, const char* raw_data_file,
+                               int* error = nullptr);

@@ -9,7 +9,6 @@
 #include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
 
 namespace {
 
@@ -66,12 +65,15 @@ char ask(Para text, Para items, Para help, int column, int row, std::int16_t& cu
                               scr->count[items], "mlox_scr.ind", kSlots[help].name);
 }
 
+// The decision of the dialog's current run.
+chart_type_choice choice;
+
 // The search is offered for the control charts only; the kind comes from the type table.
 void write_name(char* chart_type, const char* name) {
     std::snprintf(chart_type, 20, "%s", name);
-    current_status.chart_type_selected = 1;
+    choice.named = true;
     const chart_type_entry* t = find_chart_type(name);
-    current_status.search_not_applicable = t && t->kind == chart_kind::diagram ? 1 : 0;
+    choice.search_applicable = t && t->kind == chart_kind::diagram ? 0 : 1;
 }
 
 void guided_questions(char* chart_type) {
@@ -116,17 +118,19 @@ void init_select_chart_type() {
     for (int p = 0; p < PARAGRAPH_COUNT; ++p) load(static_cast<Para>(p));
 }
 
-void select_chart_type(char* chart_type) {
-    if (!scr) return;
+chart_type_choice select_chart_type(char* chart_type) {
+    if (!scr) return {};
     char answer = ask(TOP_CHART_TEXT, TOP_CHART_MENU, TOP_CHART_HELP, 10, 7, top_cursor);
-    if (answer == 'A') select_control_chart(chart_type);
-    else if (answer == 'B') select_diagram(chart_type);
+    if (answer == 'A') return select_control_chart(chart_type);
+    if (answer == 'B') return select_diagram(chart_type);
+    return {};
 }
 
-void select_control_chart(char* chart_type) {
+chart_type_choice select_control_chart(char* chart_type) {
+    choice = {};
     switch (ask(CHART_MENU_TEXT, CHART_MENU_RESPONSES, CHART_MENU_HELP, 11, 9, chart_cursor)) {
         case 'A':
-            current_status.search_not_applicable = 0;
+            choice.search_applicable = 1;
             guided_questions(chart_type);
             break;
         case 'B': write_name(chart_type, "RUN"); break;
@@ -139,10 +143,13 @@ void select_control_chart(char* chart_type) {
         case 'I': write_name(chart_type, "U"); break;
         default: break;
     }
+    return choice;
 }
 
-void select_diagram(char* chart_type) {
+chart_type_choice select_diagram(char* chart_type) {
     static const char* const names[] = {"BAR", "PARETO", "SCATTER", "HISTOGRAM", "POLYGON", "CDF", "PIE"};
+    choice = {};
     char answer = ask(DIAGRAM_MENU_TEXT, DIAGRAM_MENU_RESPONSES, DIAGRAM_MENU_HELP, 13, 9, diagram_cursor);
     if (answer >= 'A' && answer <= 'G') write_name(chart_type, names[answer - 'A']);
+    return choice;
 }

@@ -4,9 +4,17 @@
 // Once at start-up: retrieves the dialog's paragraphs and resets its remembered cursors.
 void init_select_chart_type();
 
+// What the dialog decided, for the caller to record in the current work.
+struct chart_type_choice {
+    bool named = false;           // a chart type name was written
+    // Whether the pattern search applies: 1 for a control chart, 0 for a diagram, -1 when
+    // the dialog left it as it was. "Help Me Choose" makes it applicable even when one of
+    // its questions is then left with Esc.
+    int search_applicable = -1;
+};
+
 // The dialog. Writes a chart type name into chart_type (a 20-byte buffer) or leaves it
-// unchanged; a written name sets current_status.chart_type_selected to 1 and
-// search_not_applicable to 0 for a control chart, 1 for a diagram.
-void select_chart_type(char* chart_type);
-void select_control_chart(char* chart_type);
-void select_diagram(char* chart_type);
+// unchanged.
+chart_type_choice select_chart_type(char* chart_type);
+chart_type_choice select_control_chart(char* chart_type);
+chart_type_choice select_diagram(char* chart_type);

@@ -1,5 +1,6 @@
 #include "charts/control_chart.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -53,6 +54,7 @@ std::int16_t control_setup::begin(const char* raw_data_file, const char* chart_f
         return fail(chart_raw_data_unopenable);
     record_->set(control_head::raw_data_file, raw_data_file);
     if (!name_fits(chart_file) || gr::is_directory(chart_file)) {
+        note_setup_error(name_fits(chart_file) ? EISDIR : ENAMETOOLONG);
         fail(0);
         gr::cprintf("ERROR -- chartfd = %d\n", -1);
         gr::getch();
@@ -61,6 +63,7 @@ std::int16_t control_setup::begin(const char* raw_data_file, const char* chart_f
     // The chart file must be replaceable; it is written whole at the end, and the old one
     // stays as it was until then. The probe creates nothing at its name or through a link.
     if (!gr::can_write_file(chart_file)) {
+        note_setup_error(errno);
         fail(0);
         gr::cprintf("ERROR -- chartfd = %d\n", -1);
         gr::getch();
@@ -97,6 +100,7 @@ page_layout control_setup::lay_out(std::string_view notice, const control_chart_
 std::int16_t control_setup::finish() {
     const auto bytes = record_->bytes();
     const bool written = gr::write_file_atomic(chart_file_, bytes.data(), bytes.size());
+    if (!written) note_setup_error(errno);
     raw_.reset();
     record_.reset();
     if (!written) return fail(chart_file_unreadable);
@@ -306,7 +310,7 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
     L.title_size = r.get(f.title_size);
     L.title_bottom = r.get(f.title_bottom);
     const std::string chart_name = r.get(f.chart_name);
-    draw_titles(L, r.get(f.title), r.get(f.subtitle), chart_name);
+    draw_titles(L, r.get(f.title), r.get(f.subtitle), chart_name, r.get(control_head::raw_data_file));
 
     const int k = r.get(f.point_count);
     // A highlight outside the chart's points is cut to them.

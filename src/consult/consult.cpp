@@ -19,7 +19,7 @@
 #include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 consult_screen_record* consult_screen = nullptr;
 
@@ -337,21 +337,21 @@ void view_patterns_menu(const char* chart_type, const char* chart_file, int coun
     }
 }
 
-const char* no_pattern_paragraph(int search_state) {
-    switch (search_state) {
-        case 1:
-        case 3:
-        case 4: return "maybe_in_control1";
-        case 2: return "in_control1";
+const char* no_pattern_paragraph(search_state::kind state) {
+    switch (state) {
+        case search_state::short_done:
+        case search_state::aborted:
+        case search_state::retrieved: return "maybe_in_control1";
+        case search_state::long_done: return "in_control1";
         default: return nullptr;
     }
 }
 
-void consult_patterns(const char*, const char*, int count, const pattern_tables& t) {
+void consult_patterns(const char*, const char*, int count, const pattern_tables& t, search_state::kind state) {
     if (!consult_screen) return;
     count = clamp_count(count);
     if (count == 0) {
-        if (const char* name = no_pattern_paragraph(current_status.search_state))
+        if (const char* name = no_pattern_paragraph(state))
             hypertext_window(-1, -1, "mlox_inf.ind", name, 18, 0);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "screen/rows.h"
+#include "search/search.h"
 
 // The tables hold at most this many patterns: the summary needs two of its 60 rows for its
 // heading.
@@ -57,11 +58,12 @@ void show_pattern_summary(const char* pattern_file, pattern_tables& tables, std:
 void view_patterns_menu(const char* chart_type, const char* chart_file, int count, const pattern_tables& tables);
 
 // The consultation: the lesson of each pattern, then the wrap-up screens. Without patterns
-// it explains, by current_status.search_state, what an empty result means.
-void consult_patterns(const char* chart_type, const char* chart_file, int count, const pattern_tables& tables);
+// it explains, by the search state of the pattern file, what an empty result means.
+void consult_patterns(const char* chart_type, const char* chart_file, int count, const pattern_tables& tables,
+                      search_state::kind state);
 
 // The three investigation screens and the closing screen.
 void show_investigate_screens();
 
 // The no-pattern explanation of "mlox_inf.ind" for a search state; null when none is shown.
-const char* no_pattern_paragraph(int search_state);
+const char* no_pattern_paragraph(search_state::kind state);

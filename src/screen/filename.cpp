@@ -1,11 +1,11 @@
 #include "screen/filename.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <strings.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -15,7 +15,7 @@
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 namespace {
 
@@ -45,12 +45,22 @@ void show_too_long(std::size_t limit) {
 
 }  // namespace
 
+namespace {
+
+bool same_letters(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+}  // namespace
+
 std::int16_t file_type_listed(const char* name) {
     static const char* const excluded[] = {"EXE", "BGI", "COM", "PGH", "IND", "CHR", "SYS", "CFG", "PS", "OBJ"};
     const char* dot = std::strchr(name, '.');
     if (!dot) return 1;
     for (const char* kind : excluded)
-        if (strcasecmp(dot + 1, kind) == 0) return 0;
+        if (same_letters(dot + 1, kind)) return 0;
     return 1;
 }
 

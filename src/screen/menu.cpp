@@ -10,7 +10,7 @@
 #include "screen/hypertext.h"
 #include "screen/mouse.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 std::int16_t menu_current = 0;
 std::int16_t menu_last_search = 0;

@@ -17,7 +17,7 @@
 #include "screen/menu.h"
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 namespace rec = platform::rec;
 
@@ -329,9 +329,15 @@ int wait_key_or_click() {
     }
 }
 
+namespace {
+bool (*sound_switch)() = nullptr;
+}
+
+void set_sound_switch(bool (*on)()) { sound_switch = on; }
+
 void beep() {
     // Before the options are loaded the sound is on, as by default.
-    if (!optcfg || optcfg->sound) platform::bell();
+    if (!sound_switch || sound_switch()) platform::bell();
 }
 
 void save_screen(int left, int top, int right, int bottom, std::uint8_t* buffer) {

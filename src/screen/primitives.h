@@ -50,8 +50,11 @@ void show_error_message(const char* format, ...) __attribute__((format(printf, 1
 // The next key's character code (0 for an extended key, whose scan code stays waiting),
 // 1 for a click of the left or middle button, 2 for the right one.
 int wait_key_or_click();
-// A short tone, when the sound option is on.
+// A short tone, when the sound switch is on.
 void beep();
+// The sound switch beep asks (the options' sound option, handed over by the settings); the
+// sound is on while none is set.
+void set_sound_switch(bool (*sound_on)());
 // Copy a rectangle of the screen (inclusive, two bytes per cell) to or from buffer.
 void save_screen(int left, int top, int right, int bottom, std::uint8_t* buffer);
 void restore_screen(int left, int top, int right, int bottom, const std::uint8_t* buffer);

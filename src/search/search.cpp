@@ -15,7 +15,7 @@
 #include "search/pattern_list.h"
 #include "search/search_config.h"
 #include "search/series_search.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void draw_progress_window(const char* chart_name, const char* last_row) {
 // Shows the progress of one chart's search and watches the keyboard for Ctrl-C.
 class driver_observer : public search_observer {
 public:
-    explicit driver_observer(const char* chart_name) : chart_name_(chart_name) {}
+    driver_observer(const char* chart_name, bool& aborted) : chart_name_(chart_name), aborted_(aborted) {}
 
     void class_search(const char* label) override {
         clear_screen();
@@ -78,7 +78,7 @@ public:
         platform::flush();
     }
     bool abort_requested() override {
-        if (current_status.search_aborted) return true;
+        if (aborted_) return true;
         // A look at the keyboard shows the screen and waits a little when no key is there,
         // so the windows, which take microseconds each, look only now and then.
         const auto now = std::chrono::steady_clock::now();
@@ -88,6 +88,7 @@ public:
         // Keys typed during the search are not left for the menus; Ctrl-C stops it.
         while (platform::kbhit()) {
             if (platform::getch() == 3) {
+                aborted_ = true;
                 search_interrupt_handler();
                 return true;
             }
@@ -97,6 +98,7 @@ public:
 
 private:
     const char* chart_name_;
+    bool& aborted_;
     bool looked_ = false;  // the first stop always looks, however soon after start-up
     std::chrono::steady_clock::time_point last_poll_{};
 };
@@ -128,25 +130,12 @@ struct search_scope {
 // few milliseconds: a Ctrl-C typed after the last look is still the abort key, and must not
 // be left for the next wait, where it would end the program. Other keys typed during the
 // search are dropped as at every look.
-void take_late_keys() {
+void take_late_keys(bool& aborted) {
     while (platform::kbhit())
-        if (platform::getch() == 3 && !current_status.search_aborted) search_interrupt_handler();
-}
-
-void run_search(std::int16_t short_search) {
-    current_status.short_search = short_search;
-    if (short_search) current_status.search_state = 1;
-    std::snprintf(current_status.pattern_file, sizeof current_status.pattern_file, "%s", "mlox.pat");
-    const std::int16_t result = search_patterns(current_status.chart_type, current_status.chart_file,
-                                                current_status.pattern_file, current_status.search_config_file);
-    if (result < 0)
-        current_status.search_state = 0;
-    else if (current_status.search_aborted == 1)
-        current_status.search_state = 3;
-    else
-        current_status.search_state = short_search ? 1 : 2;
-    current_status.pattern_count =
-        result < 0 ? 0 : static_cast<std::int16_t>(count_pattern_lines(current_status.pattern_file));
+        if (platform::getch() == 3 && !aborted) {
+            aborted = true;
+            search_interrupt_handler();
+        }
 }
 
 }  // namespace
@@ -159,7 +148,6 @@ void show_abort_hint() {
 }
 
 void search_interrupt_handler() {
-    current_status.search_aborted = 1;
     const interface_config& c = screen_colours();
     text_row row;
     set_row(row, "-------------  Pattern Search Aborted  ---------------");
@@ -171,11 +159,12 @@ void search_interrupt_handler() {
 std::string search_config_path(const char* config_file) { return platform::system_file(config_file); }
 
 std::int16_t search_patterns(const char* chart_type, const char* chart_file, const char* pattern_file,
-                             const char* config_file) {
+                             const char* config_file, search_length length) {
     search_scope scope;
-    current_status.search_aborted = 0;
+    const bool short_search = length == search_length::short_search;
+    bool aborted = false;
     std::snprintf(banner_text, sizeof banner_text, "QVZ Chart Interpretation  :  %s Pattern Search Routine",
-                  current_status.short_search == 1 ? "Short" : "Long");
+                  short_search ? "Short" : "Long");
 
     char message[160];
     if (read_search_cfg(search_config_path(config_file).c_str()) < 0) {
@@ -213,17 +202,16 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
     init_pattern_list(first_name, *x_list);
     if (r_list) init_pattern_list(second_name, *r_list);
 
-    const bool short_search = current_status.short_search == 1;
-    driver_observer first_chart(x_list->chart_name);
+    driver_observer first_chart(x_list->chart_name, aborted);
     search_series(*x_list, n, series.first.values.data(), series.first.centre, series.first.sigma.data(),
                   short_search, first_chart);
-    if (r_list && !current_status.search_aborted) {
-        driver_observer second_chart(r_list->chart_name);
+    if (r_list && !aborted) {
+        driver_observer second_chart(r_list->chart_name, aborted);
         search_series(*r_list, n, series.second.values.data(), series.second.centre,
                       series.second.sigma.data(), short_search, second_chart);
     }
 
-    take_late_keys();
+    take_late_keys(aborted);
 
     std::string text;
     if (r_list) write_pattern_list(text, *r_list);
@@ -233,10 +221,14 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
                            pattern_file);
         return search_no_pattern_file;
     }
-    return search_done;
+    return aborted ? search_stopped : search_done;
+}
+
+search_state::kind state_after_search(std::int16_t result, search_length length) {
+    if (result < 0) return search_state::none;
+    if (result == search_stopped) return search_state::aborted;
+    return length == search_length::short_search ? search_state::short_done : search_state::long_done;
 }
 
 void set_search_poll_interval(int ms) { poll_interval_ms = ms < 0 ? 0 : ms; }
 
-void run_short_search() { run_search(1); }
-void run_long_search() { run_search(0); }

@@ -6,25 +6,37 @@
 #include <cstdint>
 #include <string>
 
+// What the current pattern file holds, with the numbers the status record keeps.
+namespace search_state {
+enum kind : std::uint16_t {
+    none = 0,           // no search done, nothing retrieved
+    short_done = 1,     // a short search ran to its end
+    long_done = 2,      // a long search ran to its end
+    aborted = 3,        // a search stopped by Ctrl-C; what it found was written
+    retrieved = 4,      // a pattern file read in by the user
+    demonstration = 5,  // the pattern file named on the command line
+};
+}  // namespace search_state
+
+// Short: the class searches only; long: the class searches, then every window.
+enum class search_length : std::uint8_t { short_search, long_search };
+
 // Results of search_patterns.
 inline constexpr std::int16_t search_done = 1;
+inline constexpr std::int16_t search_stopped = 2;           // aborted by Ctrl-C; the patterns found so far were written
 inline constexpr std::int16_t search_no_pattern_file = -1;  // the pattern file cannot be written
 inline constexpr std::int16_t search_no_series = -3;        // the chart file gave no series
 
-// Searches the chart (short search when current_status.short_search is 1) and writes the
-// patterns found to pattern_file, also after an abort (current_status.search_aborted is then
-// 1). Without a readable configuration file the program ends. When the pattern file cannot
-// be created or written, or the chart file gives no series, a message is shown, nothing is
+// Searches the chart and writes the patterns found to pattern_file, also after an abort.
+// Without a readable configuration file the program ends. When the pattern file cannot be
+// created or written, or the chart file gives no series, a message is shown, nothing is
 // searched or written and a negative result is returned.
 std::int16_t search_patterns(const char* chart_type, const char* chart_file, const char* pattern_file,
-                             const char* config_file);
+                             const char* config_file, search_length length);
 
-// Items 1 and 2 of the pattern-search submenu: sets short_search, pattern_file ("mlox.pat")
-// and search_state (1 short, 2 long, 3 aborted, 0 when the search could not be done) and
-// counts the lines of the new pattern file into pattern_count. search_aborted is left for the
-// caller to read and reset.
-void run_short_search();
-void run_long_search();
+// The state a finished search leaves, by its result: the length's own state, aborted, or
+// none when it could not be done.
+search_state::kind state_after_search(std::int16_t result, search_length length);
 
 // How often the search looks at the keyboard for Ctrl-C, at most (100 ms; tests use 0: at
 // every stop).
@@ -33,8 +45,7 @@ void set_search_poll_interval(int ms);
 // The interrupt hint on row 25.
 void show_abort_hint();
 
-// What Ctrl-C does during the search: marks the search aborted, shows the abort box, beeps
-// and waits for a key.
+// What Ctrl-C does during the search: shows the abort box, beeps and waits for a key.
 void search_interrupt_handler();
 
 // The configuration file actually read for a name: the one in the current directory when

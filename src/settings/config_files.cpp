@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/record.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "settings/current_settings.h"
 
 using namespace platform;
 

@@ -8,13 +8,13 @@
 #include <new>
 #include <string>
 
-#include "charts/chart_file.h"
 #include "platform/console.h"
 #include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
+#include "screen/screen_state.h"
 #include "settings/config_files.h"
-#include "shell/status.h"
+#include "settings/current_settings.h"
 
 namespace {
 
@@ -116,14 +116,6 @@ void choose_font(Para header, const char* help, std::int16_t& cursor, std::int16
 void prompt_float(int row, const char* text, float& field) {
     float value = field;
     if (prompt_and_scan(row, text, "%f", &value) == 1 && std::isfinite(value)) field = value;
-}
-
-void rebuild_chart() {
-    current_status.chart_ready = 0;
-    if (current_status.raw_data_ok && current_status.chart_type_selected && current_status.valid_chart) {
-        int setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
-        current_status.chart_ready = setup > 0 ? 1 : 0;
-    }
 }
 
 }  // namespace
@@ -256,8 +248,4 @@ void options_menu() {
 
     active_enhanced_print = o->enhanced_print;
     active_regression_line = o->regression_line;
-    std::uint8_t saved[4001];
-    save_screen(1, 1, 80, 25, saved);
-    rebuild_chart();
-    restore_screen(1, 1, 80, 25, saved);
 }

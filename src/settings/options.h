@@ -13,5 +13,6 @@ options_screen* options_work_record();
 const char* options_status_line(const options_screen* work, int line);
 // Rewrites the 17 status lines and the toggle item lines from the record.
 void format_options_status(options_screen* work, options_config* o);
-// The interactive menu; rebuilds the chart file on closing when the chart is valid.
+// The interactive menu. On closing, the enhanced-print and regression-line switches are
+// taken from the record; the caller then rebuilds the chart with the new options.
 void options_menu();

@@ -21,9 +21,12 @@
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
+#include "screen/screen_state.h"
 #include "search/search.h"
+#include "settings/current_settings.h"
 #include "settings/options.h"
 #include "shell/actions.h"
+#include "shell/current_work.h"
 #include "shell/startup.h"
 #include "shell/status.h"
 
@@ -84,44 +87,6 @@ void fill_screen_record(MainScreen& s) {
     for (int i = 0; i < 17; ++i) set_row(s.status[i], rows[i]);
 }
 
-// Copies a chosen name into a 20-byte status field; names that do not fit were refused
-// before they got here.
-void set_field(char (&field)[20], const char* text) { std::snprintf(field, sizeof field, "%s", text); }
-
-// A chart type of the table that this build cannot draw yet is said so once, when it is
-// chosen or named on the command line, instead of leaving the user with an invalid chart
-// and no reason.
-void tell_if_unavailable() {
-    const char* type = current_status.chart_type;
-    if (current_status.chart_type_selected && is_chart_type(type) && !chart_type_available(type)) {
-        clear_screen();  // not over the boxes of the dialog just left
-        // Shown inside its box: the console form's line feeds are left out.
-        std::string text = chart_unavailable_text(type);
-        while (!text.empty() && text.front() == '\n') text.erase(text.begin());
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        show_error_box((" " + text + " ").c_str());
-    }
-}
-
-void recheck() {
-    current_status.search_state = 0;
-    current_status.pattern_count = 0;
-    current_status.valid_chart =
-        static_cast<std::int16_t>(check_raw_data(current_status.raw_data_file, current_status.chart_type));
-    if (current_status.raw_data_ok && current_status.chart_type_selected && current_status.valid_chart) {
-        // A chart file that could not be written is no chart to show or search.
-        int setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
-        current_status.chart_ready = setup > 0 ? 1 : 0;
-    }
-}
-
-bool is_diagram(const char* name) {
-    static const char* const diagrams[] = {"BAR", "PARETO", "PIE", "HISTOGRAM", "POLYGON", "CDF", "SCATTER"};
-    for (const char* d : diagrams)
-        if (std::strcmp(name, d) == 0) return true;
-    return false;
-}
-
 void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
     char result[3][50] = {};
     if (s.find_count > 0) {
@@ -132,24 +97,21 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
     char answer[20] = {};
     switch (result[0][0]) {
         case '1':
-            run_short_search();
+            shell::run_short_search();
             break;
         case '2':
-            run_long_search();
+            shell::run_long_search();
             break;
         case '3':
-            enter_pattern_file(answer, "r");
-            if (current_status.pattern_file_retrieved == 1) {
-                current_status.search_state = 4;
-                set_field(current_status.pattern_file, answer);
-            }
+            shell::retrieve_pattern_file();
             break;
         case '4':
-            if (current_status.search_state == 0) {
+            if (current_status.search_state == search_state::none) {
                 beep();
                 break;
             }
-            enter_pattern_file(answer, "w");
+            get_file_name(answer, sizeof answer, "Enter The Pattern Filename To Save To (<ENTER> for Menu)", 18, 10,
+                          20);
             if (answer[0] != '\0' && !platform::copy_file(current_status.pattern_file, answer)) {
                 char text[200];
                 std::snprintf(text, sizeof text, "\n***** ERROR!  Could not save the patterns to \"%s\": %s *****\n",
@@ -158,60 +120,51 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
             }
             break;
         case '5':
-            if (current_status.search_state == 0) {
+            if (current_status.search_state == search_state::none) {
                 beep();
                 break;
             }
-            show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
+            shell::summarize_patterns();
             break;
         default:
             break;
     }
-    current_status.search_aborted = 0;
+    shell::end_search_items();
     // A search that could not be done (it said why) has no patterns to sum up.
-    bool search_not_done = (result[0][0] == '1' || result[0][0] == '2') && current_status.search_state == 0;
+    bool search_not_done =
+        (result[0][0] == '1' || result[0][0] == '2') && current_status.search_state == search_state::none;
     if (search_not_done) return;
     if (cursor == 0 || cursor == 1 || (cursor == 2 && current_status.pattern_file_retrieved == 1))
-        show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
+        shell::summarize_patterns();
 }
 
 // The command-line preset: up to three arguments name the raw data file, the chart type
 // and the pattern file.
 void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
     if (argc > 1 && std::strcmp(argv[1], "-d") == 0) run_slide_show(argc > 2 ? std::atoi(argv[2]) : 0);
-    set_field(current_status.chart_file, "mlox.cht");
+    shell::set_chart_file("mlox.cht");
     if (argc < 2) return;
-    set_field(current_status.raw_data_file, argv[1]);
-    current_status.raw_data_ok = static_cast<std::int16_t>(file_exists(current_status.raw_data_file));
+    shell::set_raw_data_file(argv[1]);
     if (current_status.raw_data_ok) {
         cursor = 1;
         if (s.response_count > 0) s.responses[0][0] = static_cast<char>(kDisabled);
     }
     if (argc < 3) return;
-    set_field(current_status.chart_type, argv[2]);
-    current_status.chart_type_selected = static_cast<std::int16_t>(is_chart_type(current_status.chart_type));
-    tell_if_unavailable();
-    current_status.valid_chart =
-        static_cast<std::int16_t>(check_raw_data(current_status.raw_data_file, current_status.chart_type));
-    current_status.search_not_applicable = is_diagram(current_status.chart_type) ? 1 : 0;
-    int setup = 0;
-    if (current_status.valid_chart) {
-        setup = setup_chart(current_status.chart_type, current_status.raw_data_file, current_status.chart_file, 0);
-        current_status.chart_ready = setup > 0 ? 1 : 0;
-    }
-    // A failed set-up (a negative result) does not count as a chart that is ready.
-    bool all_set = current_status.raw_data_ok && setup > 0 && current_status.valid_chart &&
-                   current_status.chart_type_selected;
+    shell::set_chart_type(argv[2]);
+    shell::tell_if_unavailable();
+    shell::check_again();
+    // A failed set-up does not count as a chart that is ready.
+    const bool all_set = current_status.raw_data_ok && current_status.chart_ready && current_status.valid_chart &&
+                         current_status.chart_type_selected;
     if (all_set) {
         cursor = 2;
         if (s.response_count > 1) s.responses[1][0] = static_cast<char>(kDisabled);
     }
     if (argc < 4) return;
-    set_field(current_status.pattern_file, argv[3]);
     if (current_status.chart_ready == 1) {
-        current_status.search_state = file_exists(current_status.pattern_file) ? 5 : 0;
-        show_pattern_summary(current_status.pattern_file, consult_pattern_tables(), &current_status.pattern_count);
-        if (current_status.search_state && all_set && s.response_count > 3)
+        shell::use_demonstration_patterns(argv[3]);
+        shell::summarize_patterns();
+        if (current_status.search_state != search_state::none && all_set && s.response_count > 3)
             s.responses[3][0] = static_cast<char>(kDisabled);
     }
 }
@@ -246,7 +199,8 @@ void update_status_panel(text_row* status, text_row* responses) {
     else
         set_row(status[4], "Chart Type          <Not  Selected>");
     bool has_type = c.chart_type_selected != 0;
-    if (c.valid_chart) set_row(status[6], "Valid Chart?                  Yes");
+    if (c.valid_chart && c.setup_failed) set_row(status[6], "Valid Chart?                   No");
+    else if (c.valid_chart) set_row(status[6], "Valid Chart?                  Yes");
     else if (c.raw_data_ok && has_type) set_row(status[6], "Valid Chart?     Data,Type Invalid");
     else if (c.raw_data_ok) set_row(status[6], "Valid Chart?          Type Missing");
     else if (has_type) set_row(status[6], "Valid Chart?          Data Missing");
@@ -258,8 +212,8 @@ void update_status_panel(text_row* status, text_row* responses) {
     responses[5][0] = 'F';
     const char off = static_cast<char>(kDisabled);
     if (!c.valid_chart) responses[2][0] = responses[3][0] = responses[4][0] = responses[5][0] = off;
-    if (c.search_state == 0) responses[4][0] = responses[5][0] = off;
-    if (c.search_state == 5) responses[3][0] = off;
+    if (c.search_state == search_state::none) responses[4][0] = responses[5][0] = off;
+    if (c.search_state == search_state::demonstration) responses[3][0] = off;
     if (c.search_not_applicable) {
         set_row(status[8], "Pattern Search            N/A      ");
         set_row(status[9], "# Patterns                N/A      ");
@@ -267,45 +221,18 @@ void update_status_panel(text_row* status, text_row* responses) {
         return;
     }
     switch (c.search_state) {
-        case 0: set_row(status[8], "Pattern Search      <Not Completed>"); break;
-        case 1: set_row(status[8], "Pattern Search    Complete (Short)"); break;
-        case 2: set_row(status[8], "Pattern Search    Complete (Long)"); break;
-        case 3: set_row(status[8], "Pattern Search    Complete (Abort)"); break;
-        case 4: std::snprintf(status[8], row_bytes, "Pattern Search     %14.19s", c.pattern_file); break;
-        case 5: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12.19s", c.pattern_file); break;
+        case search_state::none: set_row(status[8], "Pattern Search      <Not Completed>"); break;
+        case search_state::short_done: set_row(status[8], "Pattern Search    Complete (Short)"); break;
+        case search_state::long_done: set_row(status[8], "Pattern Search    Complete (Long)"); break;
+        case search_state::aborted: set_row(status[8], "Pattern Search    Complete (Abort)"); break;
+        case search_state::retrieved: std::snprintf(status[8], row_bytes, "Pattern Search     %14.19s", c.pattern_file); break;
+        case search_state::demonstration: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12.19s", c.pattern_file); break;
         default: break;
     }
-    if (c.search_state != 0)
+    if (c.search_state != search_state::none)
         std::snprintf(status[9], row_bytes, "# Patterns         %14d", c.pattern_count);
     else
         set_row(status[9], "# Patterns          <Not Completed>");
-}
-
-int enter_raw_data_file(char* raw_data_file) {
-    char answer[20] = {};
-    get_file_name(answer, sizeof answer, "Enter Raw Data File Name  (<Enter> for Menu)", 12, 10, 35);
-    if (answer[0] != '\0') std::snprintf(raw_data_file, 20, "%s", answer);
-    current_status.raw_data_ok = static_cast<std::int16_t>(file_exists(raw_data_file));
-    return current_status.raw_data_ok;
-}
-
-void enter_pattern_file(char* name, const char* mode) {
-    char answer[20] = {};
-    bool read = mode[0] == 'r';
-    get_file_name(answer, sizeof answer,
-                  read ? "Enter The Pattern Filename To Retrieve From (<ENTER> for Menu)"
-                       : "Enter The Pattern Filename To Save To (<ENTER> for Menu)",
-                  18, 10, 20);
-    if (read) {
-        current_status.pattern_file_retrieved = 0;
-        if (file_exists(answer)) {
-            std::snprintf(name, 20, "%s", answer);
-            current_status.pattern_file_retrieved = 1;
-        }
-    } else {
-        std::snprintf(name, 20, "%s", answer);
-        current_status.pattern_file_retrieved = 0;
-    }
 }
 
 void main_menu(int argc, char** argv) {
@@ -336,19 +263,13 @@ void main_menu(int argc, char** argv) {
         }
         switch (static_cast<unsigned char>(result[0][0])) {
             case 'A':
-                enter_raw_data_file(current_status.raw_data_file);
-                recheck();
+                shell::choose_raw_data_file();
                 break;
             case 'B':
-                select_chart_type(current_status.chart_type);
-                tell_if_unavailable();
-                recheck();
+                shell::choose_chart_type();
                 break;
             case 'C':
-                if (current_status.chart_ready && current_status.valid_chart)
-                    show_chart(current_status.chart_type, current_status.chart_file, 0, 0, "", "", 0);
-                else
-                    beep();
+                shell::show_current_chart();
                 break;
             case 'D':
                 if (current_status.valid_chart && !current_status.search_not_applicable)
@@ -357,7 +278,8 @@ void main_menu(int argc, char** argv) {
                     beep();
                 break;
             case 'E':
-                if (current_status.search_state != 0 && !current_status.search_not_applicable) {
+                if (current_status.search_state != search_state::none && !current_status.search_not_applicable) {
+                    if (current_status.pattern_count > 0 && !shell::chart_file_usable()) break;
                     if (current_status.pattern_count > 0)
                         view_patterns_menu(current_status.chart_type, current_status.chart_file,
                                            current_status.pattern_count, consult_pattern_tables());
@@ -369,10 +291,13 @@ void main_menu(int argc, char** argv) {
                 }
                 break;
             case 'F':
-                if (current_status.search_state != 0 && !current_status.search_not_applicable)
+                if (current_status.search_state != search_state::none && !current_status.search_not_applicable) {
+                    if (current_status.pattern_count > 0 && !shell::chart_file_usable()) break;
                     consult_patterns(current_status.chart_type, current_status.chart_file,
-                                     current_status.pattern_count, consult_pattern_tables());
-                else beep();
+                                     current_status.pattern_count, consult_pattern_tables(), current_status.search_state);
+                } else {
+                    beep();
+                }
                 break;
             case 'G':
                 show_banner(1, "QVZ Version 1.1  :  MORE INFORMATION");
@@ -386,12 +311,13 @@ void main_menu(int argc, char** argv) {
                 break;
             case 'I':
                 options_menu();
+                shell::set_up_again();
                 clear_screen();
                 break;
             case 'J': {
                 int changed = 0;
                 Call_QVZ_editor(&changed);
-                if (changed) recheck();
+                if (changed) shell::check_again();
                 break;
             }
             case 'q':

@@ -13,9 +13,10 @@
 #include "platform/tempfile.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
+#include "screen/screen_state.h"
 #include "settings/config_files.h"
 #include "settings/options.h"
-#include "shell/status.h"
+#include "shell/current_work.h"
 
 using namespace platform;
 
@@ -74,20 +75,6 @@ void index_all_paragraph_files() {
     }
 }
 
-void reset_current_status() {
-    current_status.search_not_applicable = 1;
-    current_status.raw_data_ok = 0;
-    current_status.chart_type_selected = 0;
-    current_status.search_state = 0;
-    current_status.chart_ready = 0;
-    current_status.valid_chart = 0;
-    current_status.raw_data_file[0] = '\0';
-    current_status.chart_type[0] = '\0';
-    current_status.pattern_count = 0;
-    std::snprintf(current_status.search_config_file, sizeof current_status.search_config_file, "qvz.cfg");
-    std::snprintf(current_status.pattern_file, sizeof current_status.pattern_file, "mlox.pat");
-}
-
 void next_version_notice() {
     notice_rows = 0;
     std::time_t now = std::time(nullptr);
@@ -133,13 +120,8 @@ void start_up() {
     clear_screen();
     show_loading_box();
 
-    current_status.search_aborted = 0;
-    current_status.short_search = 0;
-    current_status.pattern_file_retrieved = 0;
-    for (auto& f : current_status.printer_driver_loaded) f = 0;
-
+    shell::reset_current_work();
     index_all_paragraph_files();
-    reset_current_status();
     init_select_chart_type();
     load_printer_cfg();
     load_options_cfg();

@@ -1,12 +1,12 @@
-// The program-wide state of the user's current work, and the globals beside it.
+// The status record of the user's current work: which raw data file, chart type, chart file
+// and pattern file are in use and what has been done with them. The main menu's status panel
+// shows it. Only the current-work module (shell/current_work.h) writes it; everything else
+// reads it, and the layers below the shell get what they need from it as arguments.
 #pragma once
 
 #include <cstdint>
 
-#include "screen/interface_config.h"
-#include "settings/options_record.h"
-
-struct printer_config;
+#include "search/search.h"
 
 struct status_record {
     char raw_data_file[20];
@@ -16,8 +16,11 @@ struct status_record {
     char chart_file[20];
     std::int16_t chart_ready;
     std::int16_t valid_chart;
+    // The last set-up of a valid chart failed (it said why): the panel shows the chart as
+    // not valid and nothing reads the chart file until a set-up succeeds.
+    std::int16_t setup_failed;
     std::int16_t search_not_applicable;
-    std::uint16_t search_state;  // 0 none, 1 short, 2 long, 3 aborted, 4 retrieved, 5 demonstration
+    search_state::kind search_state;
     std::int16_t short_search;
     std::int16_t search_aborted;
     char pattern_file[20];
@@ -28,14 +31,3 @@ struct status_record {
 };
 
 extern status_record current_status;
-
-extern interface_config* cfg;        // the interface colours ("intface.cfg")
-extern std::uint8_t* screen_buffer;  // one saved 80 x 25 screen, 4001 bytes
-extern char banner_text[80];
-extern std::int16_t banner_on;
-extern std::int16_t notice_rows;
-extern std::int16_t replay_delay;
-extern options_config* optcfg;       // the options ("qvzopt.cfg")
-extern printer_config* printcfg;     // the printer ("qvzprint.cfg")
-extern std::int16_t active_enhanced_print;
-extern std::int16_t active_regression_line;

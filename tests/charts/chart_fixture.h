@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "settings/current_settings.h"
 #include "shell/status.h"
 
 // 14:22:10 on 5 March 1992, UTC.

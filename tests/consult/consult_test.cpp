@@ -17,6 +17,7 @@
 #include "screen/primitives.h"
 #include "screen/screen_support.h"
 #include "shell/startup.h"
+#include "screen/screen_state.h"
 #include "shell/status.h"
 
 namespace fs = std::filesystem;
@@ -260,10 +261,10 @@ TEST_F(Consult, ALessonIsTheParagraphOfChartAndPatternNameAndEscSkipsTheWrapUp) 
     con_->key(' ');
     ASSERT_EQ(summary({{"R", 3, 9, "run"}, {"X", 20, 24, "shift_up"}}), 2);
     current_status.pattern_count = 2;
-    current_status.search_state = 2;
+    current_status.search_state = search_state::long_done;
     // Item 3 (the X shift up), Esc out of the lesson, Esc out of the menu.
     con_->ext(80).ext(80).key(enter).key(esc).key(esc);
-    consult_patterns("XBAR_R", "mlox.cht", 2, tables_);
+    consult_patterns("XBAR_R", "mlox.cht", 2, tables_, current_status.search_state);
     EXPECT_TRUE(con_->script_empty());
     EXPECT_TRUE(con_->shown("Consultation Menu"));
     EXPECT_TRUE(con_->shown(" 1  Consult on all patterns"));
@@ -278,10 +279,10 @@ TEST_F(Consult, HelpAndAMissingLessonReturnToTheMenu) {
     con_->key(' ');
     ASSERT_EQ(summary({{"X", 1, 3, "mystery"}}), 1);
     current_status.pattern_count = 1;
-    current_status.search_state = 4;
+    current_status.search_state = search_state::retrieved;
     // F1 shows the menu's help; the pattern without a lesson opens nothing; Esc leaves.
     con_->ext(59).key(esc).ext(80).key(enter).key(esc);
-    consult_patterns("XBAR_R", "mlox.cht", 1, tables_);
+    consult_patterns("XBAR_R", "mlox.cht", 1, tables_, current_status.search_state);
     EXPECT_TRUE(con_->script_empty());
     EXPECT_TRUE(con_->shown("CONSULTATION - HELP"));
     EXPECT_TRUE(con_->shown(" 2         mystery  1 to  3 in  X Chart"));
@@ -298,11 +299,11 @@ TEST_F(Consult, TheReturnItemLeadsThroughTheWrapUpScreensInOrder) {
     con_->key(' ');
     ASSERT_EQ(summary(runs(1)), 1);
     current_status.pattern_count = 1;
-    current_status.search_state = 1;
+    current_status.search_state = search_state::short_done;
     // Item 1 shows the one lesson; then the return item and a key for each of five screens.
     con_->key(enter).key(esc).ext(key_end).key(enter);
     for (int i = 0; i < 5; ++i) con_->key(' ');
-    consult_patterns("XBAR_R", "mlox.cht", 1, tables_);
+    consult_patterns("XBAR_R", "mlox.cht", 1, tables_, current_status.search_state);
     EXPECT_TRUE(con_->script_empty());
     const char* const expected[] = {"RUN", "Consultation Wrap-Up Screens", "CONSULTATION COMPLETE",
                                     "INVESTIGATING A PATTERN  (1 of 3)", "INVESTIGATING A PATTERN  (2 of 3)",
@@ -328,10 +329,10 @@ TEST_F(Consult, WithoutPatternsTheExplanationFollowsTheKindOfSearch) {
                           {5, nullptr}};
     for (const Case& c : cases) {
         con_->screens.clear();
-        current_status.search_state = static_cast<std::uint16_t>(c.state);
+        current_status.search_state = static_cast<search_state::kind>(c.state);
         current_status.pattern_count = 0;
         if (c.shown) con_->key(esc);
-        consult_patterns("XBAR_R", "mlox.cht", 0, tables_);
+        consult_patterns("XBAR_R", "mlox.cht", 0, tables_, current_status.search_state);
         EXPECT_TRUE(con_->script_empty()) << c.state;
         if (c.shown) EXPECT_TRUE(con_->shown(c.shown)) << c.state;
         else EXPECT_TRUE(con_->screens.empty()) << c.state;

@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "screen/menu.h"
 #include "screen/mouse.h"
-#include "shell/status.h"
 #include "screen_support.h"
 
 using namespace screen_test;

@@ -12,7 +12,7 @@
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
 #include "screen_support.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
+#include "settings/current_settings.h"
 #include "screen_support.h"
 
 using namespace screen_test;

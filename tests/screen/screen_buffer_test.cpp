@@ -12,7 +12,7 @@
 #include "platform/headless.h"
 #include "screen/mouse.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 #include "screen_support.h"
 
 namespace {

@@ -17,10 +17,14 @@
 #include "search/search.h"
 #include "search/search_config.h"
 #include "search/series_search.h"
+#include "screen/screen_state.h"
+#include "shell/current_work.h"
 #include "shell/status.h"
 
 namespace fs = std::filesystem;
 namespace rec = platform::rec;
+using shell::run_long_search;
+using shell::run_short_search;
 
 namespace {
 
@@ -121,6 +125,9 @@ protected:
         current_status = {};
         std::snprintf(current_status.chart_file, 20, "mlox.cht");
         std::snprintf(current_status.search_config_file, 20, "qvz.cfg");
+        // The chart files of these tests are written by hand: the chart counts as set up.
+        current_status.valid_chart = 1;
+        current_status.chart_ready = 1;
         std::snprintf(banner_text, sizeof banner_text, "QVZ Version 1.1    :    MAIN MENU");
         banner_on = 1;
     }
@@ -239,7 +246,7 @@ TEST_F(SearchDriver, PatternFileThatCannotBeCreatedIsReportedAndNothingIsSearche
     chart_type("RUN");
     write_run_chart("mlox.cht", std::vector<float>(10, 1.0f), 0.0f, 0.1f);
     console_->key(' ');  // closes the message box
-    const std::int16_t result = search_patterns("RUN", "mlox.cht", "no_dir/x.pat", "qvz.cfg");
+    const std::int16_t result = search_patterns("RUN", "mlox.cht", "no_dir/x.pat", "qvz.cfg", search_length::long_search);
     EXPECT_EQ(result, search_no_pattern_file);
     EXPECT_FALSE(fs::exists("no_dir"));
     EXPECT_TRUE(console_->script_empty()) << "the message waited for its key";
@@ -264,7 +271,7 @@ TEST_F(SearchDriver, MissingConfigurationFileEndsTheProgram) {
     chart_type("RUN");
     write_run_chart("mlox.cht", std::vector<float>(10, 1.0f), 0.0f, 0.1f);
     try {
-        search_patterns("RUN", "mlox.cht", "mlox.pat", "conf/none.cfg");
+        search_patterns("RUN", "mlox.cht", "mlox.pat", "conf/none.cfg", search_length::long_search);
         FAIL() << "the search ran without its configuration";
     } catch (const platform::ProgramExit& e) {
         EXPECT_EQ(e.status, 0);

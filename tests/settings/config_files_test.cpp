@@ -10,7 +10,8 @@
 #include "platform/headless.h"
 #include "platform/record.h"
 #include "settings/config_files.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
+#include "settings/current_settings.h"
 #include "support/user_dir.h"
 
 namespace fs = std::filesystem;

@@ -18,8 +18,11 @@
 #include "screen/primitives.h"
 #include "settings/config_files.h"
 #include "settings/options.h"
+#include "shell/current_work.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "screen/screen_state.h"
+#include "settings/current_settings.h"
 #include "shell/status.h"
 #include "support/user_dir.h"
 
@@ -70,7 +73,7 @@ TEST_F(Dialogs, GuidedQuestionsLeadToTheChartForTheData) {
         // Control chart, "Help Me Choose", then the answers.
         con_->key('\r').key('\r');
         for (const char* a = c.answers; *a; ++a) con_->key(*a).key('\r');
-        select_chart_type(chart_type);
+        shell::record_chart_type_choice(select_chart_type(chart_type), chart_type);
         EXPECT_STREQ(chart_type, c.chart) << c.answers;
         EXPECT_EQ(current_status.chart_type_selected, 1);
         EXPECT_EQ(current_status.search_not_applicable, 0);
@@ -83,14 +86,14 @@ TEST_F(Dialogs, EscapeAnywhereLeavesTheChartTypeAsItWas) {
     current_status.chart_type_selected = 1;
     current_status.search_not_applicable = 1;
     con_->key(27);
-    select_chart_type(chart_type);
+    shell::record_chart_type_choice(select_chart_type(chart_type), chart_type);
     con_->key('\r').key('C').key(27);  // into the control-chart list, then away
-    select_chart_type(chart_type);
+    shell::record_chart_type_choice(select_chart_type(chart_type), chart_type);
     EXPECT_STREQ(chart_type, "PARETO");
     EXPECT_EQ(current_status.search_not_applicable, 1);
     // "Help Me Choose" has already made the search applicable when a question is left.
     con_->key('\r').key('A').key('\r').key(27);
-    select_chart_type(chart_type);
+    shell::record_chart_type_choice(select_chart_type(chart_type), chart_type);
     EXPECT_STREQ(chart_type, "PARETO");
     EXPECT_EQ(current_status.search_not_applicable, 0);
 }
@@ -98,12 +101,12 @@ TEST_F(Dialogs, EscapeAnywhereLeavesTheChartTypeAsItWas) {
 TEST_F(Dialogs, ListsRememberTheirCursorAndDiagramsAreNotSearched) {
     char chart_type[20] = "";
     con_->key('B').key('\r').key('G').key('\r');
-    select_chart_type(chart_type);
+    shell::record_chart_type_choice(select_chart_type(chart_type), chart_type);
     EXPECT_STREQ(chart_type, "PIE");
     EXPECT_EQ(current_status.search_not_applicable, 1);
     // Reopened, both menus start on the items chosen last time.
     con_->key('\r').key('\r');
-    select_chart_type(chart_type);
+    shell::record_chart_type_choice(select_chart_type(chart_type), chart_type);
     EXPECT_STREQ(chart_type, "PIE");
 }
 
@@ -349,8 +352,9 @@ TEST_F(Dialogs, AChartFileThatCannotBeWrittenIsNoChartToShow) {
     fs::create_directory("mlox.cht");
     std::string a0 = "qvz", a1 = "shaft.dat", a2 = "XBAR_R";
     char* argv[] = {a0.data(), a1.data(), a2.data()};
-    // The set-up's message waits for a key; then C only beeps, and the user leaves.
-    con_->key(' ').key('C').key('\r').key(27).ext(scan::down).key('\r');
+    // The set-up's message and the box with its reason wait for a key each; then C only
+    // beeps, and the user leaves.
+    con_->key(' ').key(' ').key('C').key('\r').key(27).ext(scan::down).key('\r');
     int bells = con_->bells;
     main_menu(3, argv);
     EXPECT_EQ(current_status.valid_chart, 1);

@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "settings/printer_record.h"
 #include "shell/startup.h"
+#include "screen/screen_state.h"
 #include "shell/status.h"
 #include "support/user_dir.h"
 
@@ -32,7 +33,7 @@ protected:
 TEST_F(StartUp, EmptiesThePatternFileCreatesTheSettingsAndResetsTheStatus) {
     std::ofstream("mlox.pat") << "X 1 5 run 0.9\n";
     std::strcpy(current_status.chart_type, "P");
-    current_status.search_state = 4;
+    current_status.search_state = search_state::retrieved;
     start_up();
     EXPECT_EQ(fs::file_size("mlox.pat"), 0u);
     EXPECT_EQ(fs::file_size("intface.cfg"), 73u);

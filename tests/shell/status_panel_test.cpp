@@ -62,7 +62,7 @@ TEST_P(StatusPanel, LinesAndEnabledItems) {
     std::strcpy(current_status.chart_type, "XBAR_R");
     current_status.valid_chart = static_cast<std::int16_t>(c.valid);
     current_status.search_not_applicable = static_cast<std::int16_t>(c.not_applicable);
-    current_status.search_state = static_cast<std::uint16_t>(c.state);
+    current_status.search_state = static_cast<search_state::kind>(c.state);
     current_status.pattern_count = static_cast<std::int16_t>(c.count);
     std::strcpy(current_status.pattern_file, "mine.pat");
 

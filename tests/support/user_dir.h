@@ -12,6 +12,8 @@
 #include "platform/headless.h"
 #include "settings/options_record.h"
 #include "settings/printer_record.h"
+#include "screen/screen_state.h"
+#include "settings/current_settings.h"
 #include "shell/status.h"
 
 class UserDirTest : public ::testing::Test {

@@ -14,7 +14,8 @@
 #include "screen/primitives.h"
 #include "settings/config_files.h"
 #include "settings/options.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
+#include "settings/current_settings.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "consult/consult.h"
 #include "harness_support.h"
 #include "screen/paragraph.h"
-#include "shell/status.h"
 
 namespace {
 
@@ -52,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 16; ++i) c.key(27);
     fuzz::guarded([&] { view_patterns_menu("XBAR_R", "s.cht", count, t); });
 
-    current_status.search_state = 1;
     fuzz::console(64);
-    fuzz::guarded([&] { consult_patterns("XBAR_R", "s.cht", count, t); });
+    fuzz::guarded([&] { consult_patterns("XBAR_R", "s.cht", count, t, search_state::short_done); });
     return 0;
 }

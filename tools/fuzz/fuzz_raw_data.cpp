@@ -9,7 +9,6 @@
 #include "charts/chart_file.h"
 #include "harness_support.h"
 #include "search/search.h"
-#include "shell/status.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "screen/paragraph.h"
 #include "search/search.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 namespace fuzz {
 
@@ -82,9 +82,9 @@ std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(
     (void)config;
     std::optional<std::int16_t> results[2];
     for (int short_search : {1, 0}) {
-        current_status.short_search = static_cast<std::int16_t>(short_search);
+        const search_length length = short_search ? search_length::short_search : search_length::long_search;
         console();
-        guarded([&] { results[1 - short_search] = search_patterns("XBAR_R", chart_file, pattern_file, "qvz.cfg"); });
+        guarded([&] { results[1 - short_search] = search_patterns("XBAR_R", chart_file, pattern_file, "qvz.cfg", length); });
     }
     return {results[0], results[1]};
 }

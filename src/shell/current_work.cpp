@@ -1,0 +1,216 @@
+#include "shell/current_work.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "charts/chart_file.h"
+#include "consult/consult.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "screen/filename.h"
+#include "screen/primitives.h"
+#include "search/pattern_file.h"
+#include "shell/startup.h"
+#include "shell/status.h"
+
+namespace shell {
+
+namespace {
+
+status_record& work = current_status;
+
+// Names that do not fit their 20-byte field were refused before they got here.
+void set_field(char (&field)[20], const char* text) {
+    const std::size_t n = std::min(std::strlen(text), sizeof field - 1);
+    std::memmove(field, text, n);
+    field[n] = '\0';
+}
+
+bool is_diagram(const char* name) {
+    const chart_type_entry* t = find_chart_type(name);
+    return t && t->kind == chart_kind::diagram;
+}
+
+void forget_search() {
+    work.search_state = search_state::none;
+    work.pattern_count = 0;
+}
+
+// The chart is no chart to use: the panel shows it as not valid and C to F read nothing.
+void chart_not_ready() {
+    work.chart_ready = 0;
+    work.setup_failed = 1;
+}
+
+std::string reason_text(int error) { return error ? platform::file_error_text(error) : std::string("no reason given"); }
+
+void report_setup_failure(std::int16_t result, int error) {
+    // The chart type said it is not built (its own message was shown); nothing to add.
+    if (result == chart_not_available) return;
+    std::string what;
+    switch (result) {
+        case chart_raw_data_unopenable: what = "the raw data file \"" + std::string(work.raw_data_file) + "\" could not be read"; break;
+        case chart_file_unopenable: what = "the chart file \"" + std::string(work.chart_file) + "\" could not be created"; break;
+        case chart_file_unreadable: what = "the chart file \"" + std::string(work.chart_file) + "\" could not be written"; break;
+        case chart_data_unusable: what = "the raw data do not suit the chart type"; break;
+        default: what = "the set-up failed"; break;
+    }
+    std::string text = "\n***** ERROR!  The " + std::string(work.chart_type) + " chart was not set up: " + what;
+    if (result == chart_file_unopenable || result == chart_file_unreadable || result == chart_raw_data_unopenable)
+        text += " (" + reason_text(error) + ")";
+    text += " *****\n";
+    show_error_box(text.c_str());
+}
+
+void set_up(bool keep_search) {
+    if (!keep_search) forget_search();
+    work.valid_chart = check_raw_data(work.raw_data_file, work.chart_type);
+    work.chart_ready = 0;
+    work.setup_failed = 0;
+    if (!(work.raw_data_ok && work.chart_type_selected && work.valid_chart)) return;
+    const std::int16_t result = setup_chart(work.chart_type, work.raw_data_file, work.chart_file, 0);
+    const int error = last_setup_error();
+    if (result > 0) {
+        work.chart_ready = 1;
+        return;
+    }
+    chart_not_ready();
+    report_setup_failure(result, error);
+}
+
+}  // namespace
+
+void reset_current_work() {
+    work = status_record{};
+    work.search_not_applicable = 1;
+    set_field(work.search_config_file, "qvz.cfg");
+    set_field(work.pattern_file, "mlox.pat");
+    set_field(work.chart_file, "mlox.cht");
+}
+
+void set_chart_file(const char* name) { set_field(work.chart_file, name); }
+
+void set_raw_data_file(const char* name) {
+    set_field(work.raw_data_file, name);
+    work.raw_data_ok = static_cast<std::int16_t>(file_exists(work.raw_data_file));
+}
+
+void set_chart_type(const char* name) {
+    set_field(work.chart_type, name);
+    work.chart_type_selected = is_chart_type(work.chart_type);
+    work.search_not_applicable = is_diagram(work.chart_type) ? 1 : 0;
+}
+
+void record_chart_type_choice(const chart_type_choice& choice, const char* name) {
+    if (choice.named) {
+        set_field(work.chart_type, name);
+        work.chart_type_selected = 1;
+    }
+    if (choice.search_applicable >= 0) work.search_not_applicable = choice.search_applicable ? 0 : 1;
+}
+
+void check_again() { set_up(false); }
+
+void set_up_again() {
+    // The set-up draws its notice over the screen; the menu's screen comes back after it.
+    std::uint8_t saved[4001];
+    save_screen(1, 1, 80, 25, saved);
+    set_up(true);
+    restore_screen(1, 1, 80, 25, saved);
+}
+
+void choose_raw_data_file() {
+    char answer[20] = {};
+    get_file_name(answer, sizeof answer, "Enter Raw Data File Name  (<Enter> for Menu)", 12, 10, 35);
+    set_raw_data_file(answer[0] != '\0' ? answer : work.raw_data_file);
+    check_again();
+}
+
+void choose_chart_type() {
+    char name[20];
+    set_field(name, work.chart_type);
+    record_chart_type_choice(select_chart_type(name), name);
+    tell_if_unavailable();
+    check_again();
+}
+
+void tell_if_unavailable() {
+    const char* type = work.chart_type;
+    if (work.chart_type_selected && is_chart_type(type) && !chart_type_available(type)) {
+        clear_screen();  // not over the boxes of the dialog just left
+        // Shown inside its box: the console form's line feeds are left out.
+        std::string text = chart_unavailable_text(type);
+        while (!text.empty() && text.front() == '\n') text.erase(text.begin());
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        show_error_box((" " + text + " ").c_str());
+    }
+}
+
+bool chart_file_usable() {
+    if (!work.chart_ready || !work.valid_chart || work.setup_failed) {
+        beep();
+        return false;
+    }
+    int error = 0;
+    const chart_origin origin = chart_file_origin(work.chart_type, work.chart_file, work.raw_data_file, &error);
+    if (origin == chart_origin::same) return true;
+    std::string text = "\n***** ERROR!  The chart file \"" + std::string(work.chart_file) + "\" ";
+    switch (origin) {
+        case chart_origin::missing: text += "is missing (" + reason_text(error) + ")"; break;
+        case chart_origin::unreadable: text += "cannot be read (" + reason_text(error) + ")"; break;
+        default: text += "was not made from \"" + std::string(work.raw_data_file) + "\""; break;
+    }
+    text += "; choose the raw data file again *****\n";
+    chart_not_ready();
+    show_error_box(text.c_str());
+    return false;
+}
+
+void show_current_chart() {
+    if (!chart_file_usable()) return;
+    show_chart(work.chart_type, work.chart_file, 0, 0, "", "", 0);
+}
+
+void run_pattern_search(search_length length) {
+    if (!chart_file_usable()) {
+        forget_search();
+        return;
+    }
+    const bool short_search = length == search_length::short_search;
+    work.short_search = short_search ? 1 : 0;
+    set_field(work.pattern_file, "mlox.pat");
+    const std::int16_t result =
+        search_patterns(work.chart_type, work.chart_file, work.pattern_file, work.search_config_file, length);
+    work.search_aborted = result == search_stopped ? 1 : 0;
+    work.search_state = state_after_search(result, length);
+    work.pattern_count = result < 0 ? 0 : static_cast<std::int16_t>(count_pattern_lines(work.pattern_file));
+}
+
+void run_short_search() { run_pattern_search(search_length::short_search); }
+void run_long_search() { run_pattern_search(search_length::long_search); }
+
+void end_search_items() { work.search_aborted = 0; }
+
+void retrieve_pattern_file() {
+    char answer[20] = {};
+    get_file_name(answer, sizeof answer, "Enter The Pattern Filename To Retrieve From (<ENTER> for Menu)", 18, 10,
+                  20);
+    work.pattern_file_retrieved = 0;
+    if (!file_exists(answer)) return;
+    work.pattern_file_retrieved = 1;
+    work.search_state = search_state::retrieved;
+    set_field(work.pattern_file, answer);
+}
+
+void use_demonstration_patterns(const char* name) {
+    set_field(work.pattern_file, name);
+    work.search_state = file_exists(work.pattern_file) ? search_state::demonstration : search_state::none;
+}
+
+void summarize_patterns() {
+    show_pattern_summary(work.pattern_file, consult_pattern_tables(), &work.pattern_count);
+}
+
+}  // namespace shell
