@@ -27,7 +27,7 @@
 #include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "shell/status.h"
+#include "screen/screen_state.h"
 
 using namespace platform;
 
