@@ -357,11 +357,13 @@ void consult_patterns(const char*, const char*, int count, const pattern_tables&
     }
     banner_scope banner("QVZ Chart Interpretation : Consultation Menu");
     std::int16_t cursor = 0;
-    auto lesson = [&](int k) {
+    // A lesson's viewer result: 0 after Esc, 1 after Ctrl-Home, 2 after F2. In a series,
+    // Ctrl-Home closes the lesson (a single lesson keeps the viewer's own behaviour).
+    auto lesson = [&](int k, bool series) {
         text_row title;
         pattern_item(title, k, t);
         show_banner(1, title);
-        hypertext_window(-1, -1, "mlox_lsn.ind", t.label[k], 18, 0);
+        return hypertext_window(-1, -1, "mlox_lsn.ind", t.label[k], 18, 0, series);
     };
     for (;;) {
         const int items = build_items(consult_screen->items, " 1  Consult on all patterns", count, t);
@@ -370,10 +372,13 @@ void consult_patterns(const char*, const char*, int count, const pattern_tables&
                                        consult_screen->consult_help, consult_screen->consult_help_count, items);
         if (choice == 0) return;  // left without a choice: no wrap-up
         if (choice == count + 2) break;
-        if (choice == 1)
-            for (int k = 0; k < count; ++k) lesson(k);
+        if (choice == 1) {
+            // Esc goes on to the next lesson; F2 and Ctrl-Home end the series.
+            for (int k = 0; k < count; ++k)
+                if (lesson(k, true) != 0) break;
+        }
         else if (choice >= 2 && choice <= count + 1)
-            lesson(choice - 2);
+            lesson(choice - 2, false);
         show_banner(1, banner_text);
     }
     std::snprintf(banner_text, sizeof banner_text, "QVZ Chart Interpretation : Consultation Wrap-Up Screens");

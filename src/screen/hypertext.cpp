@@ -220,7 +220,7 @@ void draw_hypertext_line(const hypertext_colours& colours, hypertext_page& page,
 }
 
 std::int16_t hypertext_window(int column, int row, const char* source, const char* paragraph_name,
-                              int window_size, int depth) {
+                              int window_size, int depth, bool home_leaves) {
     std::vector<std::uint8_t> entry_screen;
     if (depth == 0) {
         entry_screen.resize(screen_bytes + 1);
@@ -327,6 +327,10 @@ std::int16_t hypertext_window(int column, int row, const char* source, const cha
                 return 0;
             case Act::ctrl_home:
                 if (depth > 0) return 1;
+                if (home_leaves) {
+                    restore_entry();
+                    return 1;
+                }
                 break;
             case Act::f2:
                 restore_entry();
@@ -363,6 +367,10 @@ std::int16_t hypertext_window(int column, int row, const char* source, const cha
                 return 2;
             }
             if (result == 1 && depth > 0) return 1;
+            if (result == 1 && home_leaves) {
+                restore_entry();
+                return 1;
+            }
             try {
                 w.page = std::make_unique<hypertext_page>();
             } catch (const std::bad_alloc&) {

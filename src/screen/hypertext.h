@@ -90,9 +90,11 @@ const char* hypertext_line(hypertext_page& page, int n);
 // name (paragraph_name is empty). column and row are -1 for a centred window at depth 0;
 // a nested window gets the screen position of the link it was opened from.
 // Returns 0 after Esc or when the text cannot be shown, 1 when Ctrl-Home asks to go back
-// to the first window, 2 when F2 asks to close every window.
+// to the first window, 2 when F2 asks to close every window. Ctrl-Home in the first window
+// itself does nothing, unless home_leaves: then it closes the window and returns 1 (for a
+// caller that shows one window after another, as in a series of lessons).
 std::int16_t hypertext_window(int column, int row, const char* source, const char* paragraph_name,
-                              int window_size, int depth);
+                              int window_size, int depth, bool home_leaves = false);
 
 // A depth-0 window over rows in memory.
 void show_rows_in_viewer(int column, int row, text_row* rows, int count, int window_size);

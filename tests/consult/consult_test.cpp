@@ -275,6 +275,33 @@ TEST_F(Consult, ALessonIsTheParagraphOfChartAndPatternNameAndEscSkipsTheWrapUp) 
     EXPECT_STREQ(banner_text, "QVZ Version 1.1    :    MAIN MENU");
 }
 
+TEST_F(Consult, AllPatternsGoOnAfterEscAndEndAfterF2OrCtrlHome) {
+    con_->key(' ');
+    ASSERT_EQ(summary({{"X", 1, 7, "run"}, {"X", 20, 24, "shift_up"}, {"R", 3, 9, "stratification"}}), 3);
+    current_status.pattern_count = 3;
+    current_status.search_state = 2;
+    constexpr int f2 = 60, ctrl_home = 119;
+    struct Case {
+        int second_key;  // leaves the second lesson
+        bool third_shown;
+    };
+    for (const Case c : {Case{esc, true}, Case{-f2, false}, Case{-ctrl_home, false}}) {
+        con_->screens.clear();
+        // Item 1, Esc out of the first lesson, the key under test out of the second, then
+        // Esc out of the third when it comes, and out of the menu.
+        con_->key(enter).key(esc);
+        if (c.second_key > 0) con_->key(c.second_key);
+        else con_->ext(-c.second_key);
+        if (c.third_shown) con_->key(esc);
+        con_->key(esc);
+        consult_patterns("XBAR_R", "mlox.cht", 3, tables_);
+        EXPECT_TRUE(con_->script_empty()) << c.second_key;
+        EXPECT_TRUE(con_->shown("RUN  -  X chart")) << c.second_key;
+        EXPECT_TRUE(con_->shown("SHIFT UP  -  X chart")) << c.second_key;
+        EXPECT_EQ(con_->shown("STRATIFICATION  -  R chart"), c.third_shown) << c.second_key;
+    }
+}
+
 TEST_F(Consult, HelpAndAMissingLessonReturnToTheMenu) {
     con_->key(' ');
     ASSERT_EQ(summary({{"X", 1, 3, "mystery"}}), 1);
