@@ -66,6 +66,20 @@ std::string capability(const char* name) {
     return out;
 }
 
+}  // namespace
+
+std::vector<std::string> terminal_family(const std::string& term) {
+    const std::size_t dash = term.find('-');
+    if (dash == std::string::npos || dash == 0) return {};
+    const std::string base = term.substr(0, dash);
+    std::vector<std::string> known;
+    for (std::string name : {base + "-256color", base})
+        if (name != term) known.push_back(name);
+    return known;
+}
+
+namespace {
+
 std::string cursor_style(int style) {
     char* ss = tigetstr("Ss");
     if (ss == nullptr || ss == reinterpret_cast<char*>(-1)) return {};
@@ -193,6 +207,12 @@ bool TerminalConsole::open(const TerminalOptions& o, std::string* error) {
         return fail("qvz cannot open the terminal's input.");
     }
     scr_ = newterm(term.c_str(), out_, in_file_);
+    // A terminal whose entry this machine lacks ("xterm-kitty" without kitty's terminfo)
+    // is driven as a known member of its family.
+    for (const std::string& known : terminal_family(term)) {
+        if (scr_) break;
+        scr_ = newterm(known.c_str(), out_, in_file_);
+    }
     if (!scr_) {
         if (own_) terminal_signals::uninstall();
         return fail("qvz does not know the terminal type \"" + term + "\".");
@@ -214,8 +234,9 @@ bool TerminalConsole::open(const TerminalOptions& o, std::string* error) {
     // DOS cursors: normal is an underline, solid a block.
     cursor_normal_ = cursor_style(4);
     cursor_solid_ = cursor_style(2);
-    cursor_reset_ = capability("Se");
-    if (cursor_reset_.empty()) cursor_reset_ = cursor_style(0);
+    // Style 0 is the terminal's own default shape; "Se" is a steady block in xterm's entry.
+    cursor_reset_ = cursor_style(0);
+    if (cursor_reset_.empty()) cursor_reset_ = capability("Se");
     smcup_ = capability("smcup");
 
     std::string reset(mouse_off_seq);

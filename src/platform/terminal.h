@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -33,12 +34,16 @@ struct TerminalOptions {
 };
 
 // The console on the process's terminal. When standard input or output is not a terminal,
-// or the terminal type is unknown, prints why on standard error and ends with status 1.
+// or the terminal type and its family are unknown, prints why on standard error and ends with status 1.
 std::unique_ptr<ConsoleBackend> open_terminal_console();
 
 // The same with options; null (and the reason in *error) when it cannot be opened.
 std::unique_ptr<ConsoleBackend> open_terminal_console(const TerminalOptions& options,
                                                       std::string* error);
+
+// The known terminal types tried, in order, when the type's own entry is missing: the
+// same family's 256-colour entry, then its base ("xterm-kitty": "xterm-256color", "xterm").
+std::vector<std::string> terminal_family(const std::string& term);
 
 // The line shown instead of the screen while the terminal is smaller than 80 x 25.
 std::string enlarge_request(int cols, int rows);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,8 @@ TEST(TerminalOutput, ShutdownLeavesTheTerminalUsable) {
     EXPECT_NE(out.find("\x1b[?1000l"), std::string::npos) << "mouse reporting off";
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown";
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "the terminal's own cursor shape";
+    EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos) << "no steady block left behind";
     t.console->shutdown();
     EXPECT_EQ(t.new_output(), "") << "a second shutdown does nothing";
 }
@@ -124,6 +127,19 @@ TEST(TerminalOutput, BellReachesTheTerminalAtOnce) {
     t.new_output();
     t.console->bell();
     EXPECT_EQ(t.new_output(), "\a");
+}
+
+TEST(TerminalOutput, AMissingEntryFallsBackToItsFamily) {
+    EXPECT_EQ(terminal_family("xterm-kitty"), (std::vector<std::string>{"xterm-256color", "xterm"}));
+    EXPECT_EQ(terminal_family("xterm-256color"), (std::vector<std::string>{"xterm"}));
+    EXPECT_TRUE(terminal_family("xterm").empty());
+    // A type this machine cannot know, of a family it knows, drives the screen as xterm.
+    TerminalOutput t("xterm-qvz-no-such-variant");
+    ASSERT_TRUE(t.console) << t.error;
+    TextScreen s;
+    s.cells[0].ch = 'Q';
+    t.console->present(s);
+    EXPECT_NE(t.new_output().find('Q'), std::string::npos);
 }
 
 TEST(TerminalOutput, UnknownTerminalTypeIsRefusedWithAReason) {
