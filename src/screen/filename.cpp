@@ -57,6 +57,8 @@ bool same_letters(const char* a, const char* b) {
 
 std::int16_t file_type_listed(const char* name) {
     static const char* const excluded[] = {"EXE", "BGI", "COM", "PGH", "IND", "CHR", "SYS", "CFG", "PS", "OBJ"};
+    // The work files QVZ writes in the user's directory (the current chart and patterns).
+    if (std::strcmp(name, "mlox.pat") == 0 || std::strcmp(name, "mlox.cht") == 0) return 0;
     const char* dot = std::strchr(name, '.');
     if (!dot) return 1;
     for (const char* kind : excluded)

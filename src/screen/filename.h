@@ -30,5 +30,6 @@ std::int16_t menu_files(int column, int row, const char* pattern, char* name, st
 std::int16_t menu_files(int column, int row, const char* pattern, std::string& name);
 
 // 1 unless the name's extension (the text after its first ".") is one of the program's own
-// kinds: EXE, BGI, COM, PGH, IND, CHR, SYS, CFG, PS, OBJ, in any case.
+// kinds: EXE, BGI, COM, PGH, IND, CHR, SYS, CFG, PS, OBJ, in any case; 0 also for the
+// work files "mlox.pat" and "mlox.cht".
 std::int16_t file_type_listed(const char* name);

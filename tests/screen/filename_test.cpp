@@ -64,7 +64,8 @@ TEST(FileTypeListed, ProgramFilesAreLeftOutInAnyCase) {
     const Case cases[] = {{"run.gph", 1}, {"README", 1},      {"mlox_scr.pgh", 0}, {"MLOX_SCR.IND", 0},
                           {"qvz.exe", 0}, {"egavga.BGI", 0},  {"x.com", 0},        {"trip.chr", 0},
                           {"new_vers.sys", 0}, {"intface.cfg", 0}, {"out.ps", 0}, {"a.obj", 0},
-                          {"a.psx", 1},   {"backup.cfg.old", 1}, {"a.b.cfg", 1}};
+                          {"a.psx", 1},   {"backup.cfg.old", 1}, {"a.b.cfg", 1},
+                          {"mlox.pat", 0}, {"mlox.cht", 0}, {"other.pat", 1}, {"mlox.pat.bak", 1}};
     for (const Case& c : cases) EXPECT_EQ(file_type_listed(c.name), c.listed) << c.name;
 }
 
