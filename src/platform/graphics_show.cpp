@@ -48,6 +48,8 @@ int poll_terminal() {
     return -1;
 }
 
+const std::string& last_capture_path();
+
 class Viewer {
 public:
     virtual ~Viewer() = default;
@@ -76,10 +78,34 @@ public:
 };
 
 // ---- nothing shown: only the capture --------------------------------------------------------------
+// The page is not shown, so the bottom row of the text screen says where it went and that a
+// key goes on; the row is given back when graphics close.
 class PngViewer : public Viewer {
 public:
     bool start() override { return true; }
-    void show(const Framebuffer&, std::string_view) override {}
+    void show(const Framebuffer&, std::string_view) override {
+        if (!backend()) return;
+        if (!saved_) {
+            gettext(1, text_rows, text_cols, text_rows, row_);
+            saved_ = true;
+        }
+        const std::string line = png_only_notice(last_capture_path());
+        for (int x = 1; x <= text_cols; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x - 1);
+            put_cell(x, text_rows, static_cast<std::uint8_t>(i < line.size() ? line[i] : ' '), 0x70);
+        }
+        flush();
+    }
+    void stop() override {
+        if (!saved_ || !backend()) return;
+        puttext(1, text_rows, text_cols, text_rows, row_);
+        flush();
+        saved_ = false;
+    }
+
+private:
+    bool saved_ = false;
+    std::uint8_t row_[2 * text_cols] = {};
 };
 
 // ---- an SDL2 window --------------------------------------------------------------------------------
@@ -284,15 +310,12 @@ public:
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
             cols = ws.ws_col;
             rows = ws.ws_row - 1;
-            if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-                cell_w = ws.ws_xpixel / ws.ws_col;
-                cell_h = ws.ws_ypixel / ws.ws_row;
-            }
         }
-        ChafaCanvasConfig* cfg = chafa_canvas_config_new();
-        chafa_canvas_config_set_pixel_mode(cfg, mode_);
-        chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
-        chafa_canvas_config_set_cell_geometry(cfg, cell_w, cell_h);
+        int cw = 0, ch = 0;
+        if (backend()->cell_pixels(cw, ch)) {
+            cell_w = cw;
+            cell_h = ch;
+        }
         // Keep the page's proportions inside cols x rows cells.
         int w = cols, h = rows;
         const double page_aspect = static_cast<double>(page.width) / page.height;
@@ -300,6 +323,15 @@ public:
             w = std::max(1, static_cast<int>(h * cell_h * page_aspect / cell_w));
         else
             h = std::max(1, static_cast<int>(w * cell_w / page_aspect / cell_h));
+        if (mode_ == CHAFA_PIXEL_MODE_KITTY) {
+            // Kitty takes the page as PNG data and scales it to w x h cells itself.
+            backend()->write_raw("\x1b[H" + kitty_png_picture(encode_png(page), w, h));
+            return;
+        }
+        ChafaCanvasConfig* cfg = chafa_canvas_config_new();
+        chafa_canvas_config_set_pixel_mode(cfg, mode_);
+        chafa_canvas_config_set_canvas_mode(cfg, CHAFA_CANVAS_MODE_TRUECOLOR);
+        chafa_canvas_config_set_cell_geometry(cfg, cell_w, cell_h);
         chafa_canvas_config_set_geometry(cfg, w, h);
         ChafaCanvas* canvas = chafa_canvas_new(cfg);
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(page.width) * page.height * 4);
@@ -346,6 +378,7 @@ struct Session {
 };
 Session session;
 int capture_count = 0;
+std::string last_capture;  // the file the page last shown was saved as, or empty
 int wait_limit_ms = 0;
 bool capture_failure_reported = false;
 
@@ -391,20 +424,63 @@ void choose_viewer() {
 }
 
 void capture(const Framebuffer& page, std::string_view name) {
+    last_capture.clear();
     const std::string dir = env("QVZ_CAPTURE_DIR");
     if (dir.empty()) return;
     // The capture directory is made when it does not exist yet (one level, as named).
     if (!is_directory(dir)) ::mkdir(dir.c_str(), 0777);
     const std::string path = dir + "/" + capture_name(++capture_count, name);
-    if (!write_png(page, path) && !capture_failure_reported) {
+    if (write_png(page, path)) {
+        last_capture = path;
+    } else if (!capture_failure_reported) {
         capture_failure_reported = true;
         std::fprintf(stderr, "QVZ: the page cannot be saved as %s\n", path.c_str());
     }
 }
 
+const std::string& last_capture_path() { return last_capture; }
+
 }  // namespace
 
 void page_touched() { session.dirty = true; }
+
+std::string kitty_png_picture(const std::vector<std::uint8_t>& png, int cols, int rows) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string b64;
+    b64.reserve((png.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < png.size(); i += 3) {
+        const std::uint32_t v = (static_cast<std::uint32_t>(png[i]) << 16) |
+                                (i + 1 < png.size() ? static_cast<std::uint32_t>(png[i + 1]) << 8 : 0) |
+                                (i + 2 < png.size() ? png[i + 2] : 0);
+        b64 += digits[(v >> 18) & 63];
+        b64 += digits[(v >> 12) & 63];
+        b64 += i + 1 < png.size() ? digits[(v >> 6) & 63] : '=';
+        b64 += i + 2 < png.size() ? digits[v & 63] : '=';
+    }
+    // Chunks of at most 4096 characters; the first carries the keys, m=1 while more follow.
+    constexpr std::size_t chunk = 4096;
+    std::string out;
+    for (std::size_t at = 0; at < b64.size() || at == 0; at += chunk) {
+        const bool more = at + chunk < b64.size();
+        out += "\x1b_G";
+        if (at == 0)
+            out += "a=T,f=100,q=2,c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ",";
+        out += more ? "m=1;" : "m=0;";
+        out += b64.substr(at, chunk);
+        out += "\x1b\\";
+        if (b64.empty()) break;
+    }
+    return out;
+}
+
+std::string png_only_notice(const std::string& saved_as) {
+    const std::string tail = "  -  press a key";
+    if (saved_as.empty()) return "Chart not shown (QVZ_GRAPHICS=png); QVZ_CAPTURE_DIR=DIR saves it" + tail;
+    std::string path = saved_as;
+    const std::size_t room = text_cols - std::strlen("Chart saved as ") - tail.size();
+    if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+    return "Chart saved as " + path + tail;
+}
 
 void set_wait_limit_ms(int ms) { wait_limit_ms = ms; }
 

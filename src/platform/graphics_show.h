@@ -18,6 +18,14 @@ void show_close();
 // character then attribute per cell, row by row (what the text viewer puts on the screen).
 std::vector<std::uint8_t> text_picture(const Framebuffer& page);
 
+// The bottom-row notice of QVZ_GRAPHICS=png, where nothing is shown: the file the page was
+// saved as (its end kept when it is long), or how to save pages; always within 80 columns.
+std::string png_only_notice(const std::string& saved_as);
+
+// A kitty graphics command sequence that shows PNG data over cols x rows cells from the
+// cursor: base64 in chunks of at most 4096 characters.
+std::string kitty_png_picture(const std::vector<std::uint8_t>& png, int cols, int rows);
+
 // The capture file name for a chart name and number: "0001-XBAR_R.png".
 std::string capture_name(int number, std::string_view chart_name);
 

@@ -108,6 +108,28 @@ TEST_F(Page, EveryShownPageIsCapturedUnderItsNumberAndChartName) {
     EXPECT_EQ(gfx::capture_name(3, "a/../b"), "0003-a____b.png");
 }
 
+TEST_F(Page, WithoutAViewerTheBottomRowSaysWhereThePageWentUntilGraphicsClose) {
+    show_page("XBAR_R");
+    EXPECT_EQ(row_text(25), "Chart not shown (QVZ_GRAPHICS=png); QVZ_CAPTURE_DIR=DIR saves it  -  press a key");
+    closegraph();
+    EXPECT_EQ(row_text(25), std::string(80, ' ')) << "gone with the graphics";
+
+    const fs::path dir = temp_dir("notice");
+    setenv("QVZ_CAPTURE_DIR", dir.c_str(), 1);
+    int gd = 0, gm = 0;
+    initgraph(&gd, &gm, "");
+    show_page("XBAR_R");
+    EXPECT_NE(row_text(25).find("/notice/0001-XBAR_R.png  -  press a key"), std::string::npos) << row_text(25);
+    EXPECT_EQ(row_text(25).rfind("Chart saved as ", 0), 0u) << row_text(25);
+    EXPECT_EQ(gfx::png_only_notice("cap/0001-XBAR_R.png"), "Chart saved as cap/0001-XBAR_R.png  -  press a key");
+    // A long path keeps its end and the line its 80 columns.
+    const std::string long_path = std::string(120, 'd') + "/0002-XBAR_R.png";
+    const std::string line = gfx::png_only_notice(long_path);
+    EXPECT_LE(line.size(), 80u);
+    EXPECT_NE(line.find("...d"), std::string::npos);
+    EXPECT_NE(line.find("/0002-XBAR_R.png  -  press a key"), std::string::npos);
+}
+
 TEST_F(Page, ACaptureThatCannotBeWrittenDoesNotStopTheChart) {
     setenv("QVZ_CAPTURE_DIR", "/nonexistent/capture", 1);
     draw_something();
