@@ -86,6 +86,14 @@ public:
     virtual void suspend_screen() {}
     virtual void write_raw(std::string_view bytes) { (void)bytes; }
     virtual void resume_screen() {}
+    // The size of a character cell in pixels, for pictures that fill the screen: what the
+    // terminal's window size says, else the terminal's answer when asked (once). False when
+    // neither tells.
+    virtual bool cell_pixels(int& width, int& height) {
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 // ---- back end selection -------------------------------------------------------------

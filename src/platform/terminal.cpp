@@ -130,6 +130,7 @@ public:
         pictures_ = false;
         if (active_ && !too_small_) full_redraw();
     }
+    bool cell_pixels(int& width, int& height) override;
     InputEvent next_event(int timeout_ms) override;
     bool has_mouse() const override { return mouse_; }
     void bell() override {
@@ -172,6 +173,8 @@ private:
     int shown_shape_ = -1;  // cursor shape last sent, -1 none
     std::string cursor_normal_, cursor_solid_, cursor_reset_, smcup_;
     std::string inbuf_;
+    int cell_w_ = 0, cell_h_ = 0;  // the terminal's answer to the cell-size question
+    bool cell_asked_ = false;
 };
 
 bool TerminalConsole::open(const TerminalOptions& o, std::string* error) {
@@ -472,6 +475,48 @@ bool TerminalConsole::handle_signal_flags() {
         terminal_signals::set_armed(true);
     }
     if (active_) update_size();
+    return true;
+}
+
+bool TerminalConsole::cell_pixels(int& width, int& height) {
+    if (!own_ || !active_) return false;
+    winsize ws{};
+    if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel > 0 &&
+        ws.ws_ypixel > 0) {
+        width = ws.ws_xpixel / ws.ws_col;
+        height = ws.ws_ypixel / ws.ws_row;
+        return width > 0 && height > 0;
+    }
+    if (!cell_asked_) {
+        // Many terminals whose pty reports no pixels answer "CSI 16 t" with
+        // "CSI 6 ; height ; width t". The answer is taken out of the input; keys typed
+        // meanwhile stay in it. A terminal that does not answer costs one short wait.
+        cell_asked_ = true;
+        emit("\x1b[16t");
+        const std::int64_t deadline = now_ms() + 250;
+        for (;;) {
+            const std::size_t at = inbuf_.find("\x1b[6;");
+            if (at != std::string::npos) {
+                const std::size_t end = inbuf_.find('t', at);
+                if (end != std::string::npos) {
+                    int h = 0, w = 0;
+                    if (std::sscanf(inbuf_.c_str() + at, "\x1b[6;%d;%dt", &h, &w) == 2 && h > 0 && w > 0 &&
+                        h < 1000 && w < 1000) {
+                        cell_w_ = w;
+                        cell_h_ = h;
+                    }
+                    inbuf_.erase(at, end + 1 - at);
+                    break;
+                }
+            }
+            const std::int64_t left = deadline - now_ms();
+            if (left <= 0) break;
+            read_input(static_cast<int>(left));
+        }
+    }
+    if (cell_w_ <= 0) return false;
+    width = cell_w_;
+    height = cell_h_;
     return true;
 }
 

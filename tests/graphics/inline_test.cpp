@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -38,7 +40,38 @@ public:
     void suspend_screen() override { ++suspends; }
     void write_raw(std::string_view bytes) override { raw += bytes; }
     void resume_screen() override { ++resumes; }
+    bool cell_pixels(int& w, int& h) override {
+        if (cell_w == 0) return false;
+        w = cell_w;
+        h = cell_h;
+        return true;
+    }
+    int cell_w = 0, cell_h = 16;
 };
+
+// The payload of a kitty command sequence: the base64 chunks joined and decoded.
+std::vector<std::uint8_t> kitty_payload(const std::string& raw) {
+    std::string b64;
+    for (std::size_t at = raw.find("\x1b_G"); at != std::string::npos; at = raw.find("\x1b_G", at + 1)) {
+        const std::size_t semi = raw.find(';', at), end = raw.find("\x1b\\", at);
+        if (semi != std::string::npos && semi < end) b64 += raw.substr(semi + 1, end - semi - 1);
+    }
+    std::vector<std::uint8_t> out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (char c : b64) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* p = c ? std::strchr(digits, c) : nullptr;
+        if (!p) continue;
+        acc = (acc << 6) | static_cast<std::uint32_t>(p - digits);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
 
 struct Env {
     std::string name;
@@ -72,7 +105,18 @@ TEST(Inline, KittyTerminalGetsThePictureAndTheTextScreenBack) {
     show_page("INLINE");
     EXPECT_EQ(t.suspends, 1);
     EXPECT_EQ(t.raw.rfind("\x1b[H", 0), 0u) << "the picture starts at the top left";
-    EXPECT_NE(t.raw.find("\x1b_G"), std::string::npos) << "kitty graphics commands";
+    EXPECT_NE(t.raw.find("\x1b_Ga=T,f=100,"), std::string::npos) << "kitty graphics commands with PNG data";
+    EXPECT_LT(t.raw.size(), 100000u) << "PNG data, not raw pixels";
+    // The payload is the page as PNG, and it reads back as the page drawn.
+    const std::vector<std::uint8_t> png = kitty_payload(t.raw);
+    EXPECT_EQ(png, encode_png(current_page()));
+    // 80 x 25 cells of 8 x 16 pixels when the terminal tells nothing: 66 columns keep 4:3.
+    EXPECT_NE(t.raw.find(",c=66,r=25,"), std::string::npos) << t.raw.substr(0, 60);
+    // A cell size the terminal tells fits the picture to it.
+    t.cell_w = 12;
+    t.raw.clear();
+    show_page("INLINE");
+    EXPECT_NE(t.raw.find(",c=44,r=25,"), std::string::npos) << t.raw.substr(0, 60);
     EXPECT_EQ(wait_key_or_click(), 'q');
     closegraph();
     EXPECT_EQ(t.resumes, 1);
