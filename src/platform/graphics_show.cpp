@@ -29,6 +29,19 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// The page's colours as RGBA pixels.
+std::vector<std::uint8_t> page_rgba(const Framebuffer& page) {
+    std::vector<std::uint8_t> rgba(page.pixels.size() * 4);
+    for (std::size_t i = 0; i < page.pixels.size(); ++i) {
+        const std::uint32_t c = palette_rgb(page.pixels[i]);
+        rgba[4 * i] = (c >> 16) & 0xFF;
+        rgba[4 * i + 1] = (c >> 8) & 0xFF;
+        rgba[4 * i + 2] = c & 0xFF;
+        rgba[4 * i + 3] = 0xFF;
+    }
+    return rgba;
+}
+
 // ---- input common to every viewer ------------------------------------------------------------
 // A code from the terminal: a key, or a click counted by the mouse driver since the last
 // poll. -1 when nothing came.
@@ -64,17 +77,98 @@ public:
 };
 
 // ---- the character-cell picture ------------------------------------------------------------------
+ChafaTermInfo* detect_terminal();
+
+// On a terminal that takes raw output: the terminal-graphics library's symbols (sextants,
+// braille, blocks) in the richest colours the terminal has, over all rows but the last,
+// which says where the page was saved or how to save it. Elsewhere (the test console) the
+// screen model in CP437 half blocks.
 class TextViewer : public Viewer {
 public:
-    bool start() override { return true; }
+    bool start() override {
+        raw_ = backend() && backend()->can_write_raw();
+        if (raw_) {
+            term_ = detect_terminal();
+            backend()->suspend_screen();
+        }
+        return true;
+    }
     void show(const Framebuffer& page, std::string_view) override {
+        if (raw_) {
+            backend()->write_raw(symbol_picture(page));
+            return;
+        }
         const std::vector<std::uint8_t> cells = text_picture(page);
         TextScreen& s = screen();
         for (std::size_t i = 0; i < s.cells.size(); ++i) s.cells[i] = Cell{cells[2 * i], cells[2 * i + 1]};
         set_cursor(CursorShape::off);
         flush();
     }
-    void stop() override { set_cursor(CursorShape::normal); }
+    void stop() override {
+        if (raw_) backend()->resume_screen();
+        raw_ = false;
+        if (term_) chafa_term_info_unref(term_);
+        term_ = nullptr;
+        set_cursor(CursorShape::normal);
+    }
+
+private:
+    std::string symbol_picture(const Framebuffer& page) {
+        int cols = text_cols, rows = text_rows;
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
+            cols = ws.ws_col;
+            rows = ws.ws_row;
+        }
+        ChafaCanvasConfig* cfg = chafa_canvas_config_new();
+        chafa_canvas_config_set_pixel_mode(cfg, CHAFA_PIXEL_MODE_SYMBOLS);
+        ChafaCanvasMode mode = CHAFA_CANVAS_MODE_INDEXED_16;
+        if (term_ && chafa_term_info_have_seq(term_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
+            mode = CHAFA_CANVAS_MODE_TRUECOLOR;
+        else if (term_ && chafa_term_info_have_seq(term_, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+            mode = CHAFA_CANVAS_MODE_INDEXED_240;
+        chafa_canvas_config_set_canvas_mode(cfg, mode);
+        ChafaSymbolMap* symbols = chafa_symbol_map_new();
+        const std::string term = env("TERM");
+        const bool plain_console = term.rfind("linux", 0) == 0 || term.rfind("vt", 0) == 0;
+        chafa_symbol_map_add_by_tags(
+            symbols, static_cast<ChafaSymbolTags>(
+                         CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE |
+                         (plain_console ? 0
+                                        : CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SEXTANT |
+                                              CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_DIAGONAL)));
+        chafa_canvas_config_set_symbol_map(cfg, symbols);
+        chafa_canvas_config_set_geometry(cfg, cols, rows - 1);
+        chafa_canvas_config_set_work_factor(cfg, 1.0f);
+        ChafaCanvas* canvas = chafa_canvas_new(cfg);
+        const std::vector<std::uint8_t> rgba = highlight_widened_rgba(page);
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), page.width,
+                                     page.height, page.width * 4);
+        // Each row is placed by itself: a full row leaves the cursor waiting to wrap, so a
+        // bare line feed after it would skip a row.
+        GString* out = chafa_canvas_print(canvas, term_);
+        std::string bytes;
+        const std::string_view text(out->str, out->len);
+        int row = 1;
+        for (std::size_t at = 0; at <= text.size() && row < rows; ++row) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            bytes += "\x1b[" + std::to_string(row) + ";1H";
+            bytes.append(text.substr(at, end - at));
+            at = end + 1;
+        }
+        g_string_free(out, TRUE);
+        chafa_canvas_unref(canvas);
+        chafa_symbol_map_unref(symbols);
+        chafa_canvas_config_unref(cfg);
+        std::string line = picture_notice(last_capture_path());
+        if (line.size() > static_cast<std::size_t>(cols)) line.resize(static_cast<std::size_t>(cols));
+        bytes += "\x1b[0m\x1b[" + std::to_string(rows) + ";1H\x1b[2K" + line;
+        return bytes;
+    }
+
+    bool raw_ = false;
+    ChafaTermInfo* term_ = nullptr;
 };
 
 // ---- nothing shown: only the capture --------------------------------------------------------------
@@ -334,14 +428,7 @@ public:
         chafa_canvas_config_set_cell_geometry(cfg, cell_w, cell_h);
         chafa_canvas_config_set_geometry(cfg, w, h);
         ChafaCanvas* canvas = chafa_canvas_new(cfg);
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(page.width) * page.height * 4);
-        for (std::size_t i = 0; i < page.pixels.size(); ++i) {
-            const std::uint32_t c = palette_rgb(page.pixels[i]);
-            rgba[4 * i] = (c >> 16) & 0xFF;
-            rgba[4 * i + 1] = (c >> 8) & 0xFF;
-            rgba[4 * i + 2] = c & 0xFF;
-            rgba[4 * i + 3] = 0xFF;
-        }
+        const std::vector<std::uint8_t> rgba = page_rgba(page);
         chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), page.width,
                                      page.height, page.width * 4);
         GString* out = chafa_canvas_print(canvas, term_);
@@ -471,6 +558,30 @@ std::string kitty_png_picture(const std::vector<std::uint8_t>& png, int cols, in
         if (b64.empty()) break;
     }
     return out;
+}
+
+std::vector<std::uint8_t> highlight_widened_rgba(const Framebuffer& page) {
+    // The pattern highlight (a yellow ring one pixel wide) is widened to five pixels, so that
+    // it weighs enough in its cells to keep its colour.
+    Framebuffer widened = page;
+    constexpr std::uint8_t highlight = 14;
+    constexpr int reach = 2;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if ((page.at(x, y) & 15) != highlight) continue;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < page.width && ny < page.height)
+                        widened.pixels[static_cast<std::size_t>(ny) * page.width + nx] = highlight;
+                }
+        }
+    return page_rgba(widened);
+}
+
+std::string picture_notice(const std::string& saved_as) {
+    if (saved_as.empty()) return "Press a key.  QVZ_CAPTURE_DIR=DIR saves every chart as a PNG file in DIR.";
+    return "Press a key.  Saved as " + saved_as;
 }
 
 std::string png_only_notice(const std::string& saved_as) {

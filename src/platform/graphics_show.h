@@ -18,6 +18,13 @@ void show_close();
 // character then attribute per cell, row by row (what the text viewer puts on the screen).
 std::vector<std::uint8_t> text_picture(const Framebuffer& page);
 
+// The line under the character-cell picture on a terminal: the file the page was saved as,
+// or how to save pages.
+std::string picture_notice(const std::string& saved_as);
+// A page as RGBA pixels for the terminal-graphics library, the highlight colour (yellow)
+// widened by two pixels on every side so that it stays visible in character cells.
+std::vector<std::uint8_t> highlight_widened_rgba(const Framebuffer& page);
+
 // The bottom-row notice of QVZ_GRAPHICS=png, where nothing is shown: the file the page was
 // saved as (its end kept when it is long), or how to save pages; always within 80 columns.
 std::string png_only_notice(const std::string& saved_as);

@@ -14,13 +14,19 @@ TEST(GraphicsE2E, TheCellPictureShowsThePageUntilAKey) {
     TmuxSession::Options o;
     o.env = {{"QVZ_GRAPHICS", "text"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
     TmuxSession s({demo}, o);
-    // The test page's yellow frame runs round the whole screen in block characters.
-    ASSERT_TRUE(s.wait_until([](const Screen& sc) {
-        return sc.at(1, 1).ch == "\u2588" && sc.at(40, 25).ch == "\u2584" && sc.at(40, 25).fg == 14;
-    })) << s.screen().text();
+    // The picture in the terminal-graphics library's symbols fills the rows above the last,
+    // which says how to save pages; the test page's frame runs along the top row.
+    ASSERT_TRUE(s.wait_for_text("Press a key.  QVZ_CAPTURE_DIR=DIR saves every chart")) << s.screen().text();
     const Screen shown = s.screen();
-    EXPECT_EQ(shown.at(40, 1).ch, "\u2580") << "the frame's top edge is an upper half block";
-    EXPECT_EQ(shown.at(40, 1).fg, 14);
+    EXPECT_EQ(shown.row_text(25).rfind("Press a key.", 0), 0u) << shown.row_text(25);
+    int marked_top = 0, marked_middle = 0;
+    for (int x = 1; x <= 80; ++x) {
+        // An empty braille pattern is a blank cell too.
+        marked_top += shown.at(x, 1).ch != " " && shown.at(x, 1).ch != "\u2800";
+        marked_middle += shown.at(x, 12).ch != " " && shown.at(x, 12).ch != "\u2800";
+    }
+    EXPECT_GT(marked_top, 60) << shown.text();
+    EXPECT_GT(marked_middle, 0) << shown.text();
     s.send_text("x");
     ASSERT_TRUE(s.wait_for_text("answer 120")) << s.screen().text();
     EXPECT_EQ(s.wait_for_exit(), 0);

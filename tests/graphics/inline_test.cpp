@@ -123,7 +123,7 @@ TEST(Inline, KittyTerminalGetsThePictureAndTheTextScreenBack) {
     EXPECT_NE(t.raw.find("\x1b_Ga=d"), std::string::npos) << "the picture is deleted afterwards";
 }
 
-TEST(Inline, WithoutPictureSupportTheTextViewerIsUsed) {
+TEST(Inline, WithoutPictureSupportTheCellPictureIsDrawnInSymbols) {
     Env term("TERM", "vt100"), kitty("KITTY_WINDOW_ID", nullptr), mode("QVZ_GRAPHICS", "inline"),
         display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), tp("TERM_PROGRAM", nullptr);
     auto owned = std::make_unique<PictureTerminal>();
@@ -133,7 +133,12 @@ TEST(Inline, WithoutPictureSupportTheTextViewerIsUsed) {
     initgraph(&gd, &gm, "");
     EXPECT_EQ(page_view(), PageView::text) << "forced inline falls back along the order";
     show_page("TEXT");
-    EXPECT_TRUE(t.raw.empty()) << testing::PrintToString(t.raw.substr(0, 40));
-    EXPECT_EQ(t.suspends, 0);
+    // The character-cell picture in symbols, with no picture commands, and the line below.
+    EXPECT_EQ(t.raw.find("\x1b_G"), std::string::npos) << "no kitty commands";
+    EXPECT_EQ(t.raw.find("\x1bP"), std::string::npos) << "no sixels";
+    EXPECT_EQ(t.raw.rfind("\x1b[1;1H", 0), 0u) << testing::PrintToString(t.raw.substr(0, 40));
+    EXPECT_NE(t.raw.find(";1H\x1b[2KPress a key."), std::string::npos) << "the last row says how to save";
+    EXPECT_EQ(t.suspends, 1);
     closegraph();
+    EXPECT_EQ(t.resumes, 1) << "the text screen comes back";
 }

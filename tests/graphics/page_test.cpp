@@ -130,6 +130,23 @@ TEST_F(Page, WithoutAViewerTheBottomRowSaysWhereThePageWentUntilGraphicsClose) {
     EXPECT_NE(line.find("/0002-XBAR_R.png  -  press a key"), std::string::npos);
 }
 
+TEST(CellPicture, TheHighlightIsWidenedAndTheLineBelowSaysHowToSave) {
+    Framebuffer page(64, 48, BLUE);
+    page.pixels[10 * 64 + 10] = YELLOW;
+    const std::vector<std::uint8_t> rgba = gfx::highlight_widened_rgba(page);
+    auto rgb = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 64 + x) * 4;
+        return (std::uint32_t{rgba[i]} << 16) | (std::uint32_t{rgba[i + 1]} << 8) | rgba[i + 2];
+    };
+    EXPECT_EQ(rgb(12, 12), palette_rgb(YELLOW));
+    EXPECT_EQ(rgb(8, 8), palette_rgb(YELLOW));
+    EXPECT_EQ(rgb(13, 10), palette_rgb(BLUE));
+    EXPECT_EQ(rgb(0, 0), palette_rgb(BLUE));
+    EXPECT_EQ(page.at(12, 12), BLUE) << "the page itself is left alone";
+    EXPECT_EQ(gfx::picture_notice(""), "Press a key.  QVZ_CAPTURE_DIR=DIR saves every chart as a PNG file in DIR.");
+    EXPECT_EQ(gfx::picture_notice("cap/0001-X.png"), "Press a key.  Saved as cap/0001-X.png");
+}
+
 TEST_F(Page, ACaptureThatCannotBeWrittenDoesNotStopTheChart) {
     setenv("QVZ_CAPTURE_DIR", "/nonexistent/capture", 1);
     draw_something();
