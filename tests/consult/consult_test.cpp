@@ -279,7 +279,7 @@ TEST_F(Consult, AllPatternsGoOnAfterEscAndEndAfterF2OrCtrlHome) {
     con_->key(' ');
     ASSERT_EQ(summary({{"X", 1, 7, "run"}, {"X", 20, 24, "shift_up"}, {"R", 3, 9, "stratification"}}), 3);
     current_status.pattern_count = 3;
-    current_status.search_state = 2;
+    current_status.search_state = search_state::long_done;
     constexpr int f2 = 60, ctrl_home = 119;
     struct Case {
         int second_key;  // leaves the second lesson
@@ -294,7 +294,7 @@ TEST_F(Consult, AllPatternsGoOnAfterEscAndEndAfterF2OrCtrlHome) {
         else con_->ext(-c.second_key);
         if (c.third_shown) con_->key(esc);
         con_->key(esc);
-        consult_patterns("XBAR_R", "mlox.cht", 3, tables_);
+        consult_patterns("XBAR_R", "mlox.cht", 3, tables_, current_status.search_state);
         EXPECT_TRUE(con_->script_empty()) << c.second_key;
         EXPECT_TRUE(con_->shown("RUN  -  X chart")) << c.second_key;
         EXPECT_TRUE(con_->shown("SHIFT UP  -  X chart")) << c.second_key;
