@@ -7,7 +7,8 @@ PACKAGES="g++ cmake ninja-build pkg-config make
 libncurses-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev
 hershey-fonts-data console-setup-linux
 libgtest-dev libgmock-dev libbenchmark-dev
-tmux xvfb xdotool x11-apps"
+tmux xvfb xdotool x11-apps
+ghostscript hp2xx"
 
 missing=""
 for p in $PACKAGES; do

@@ -127,12 +127,19 @@ int make_temp_beside(const std::string& path, std::string& name) {
 
 // Finishes a temporary file: permission bits, sync, close, rename over path, sync of the
 // directory. On failure the temporary file is removed and errno tells why.
-bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t mode, bool ok) {
+// With replace false the temporary file is linked under path instead, which fails (EEXIST)
+// when the name is taken, and then unlinked.
+bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t mode, bool ok,
+                 bool replace = true) {
     int saved = errno;
     if (ok && ::fchmod(fd, mode & 0777) != 0) ok = false, saved = errno;
     if (ok && !layer_fsync(fd)) ok = false, saved = errno;
     if (::close(fd) != 0 && ok) ok = false, saved = errno;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
+    if (ok && replace && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
+    if (ok && !replace) {
+        if (::link(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
+        ::unlink(tmp.c_str());
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
         errno = saved;
@@ -305,6 +312,19 @@ bool write_file_atomic(const std::string& path, const void* data, std::size_t si
     if (fd < 0) return false;
     const bool ok = layer_write_all(fd, data, size);
     return commit_temp(fd, tmp, path, mode, ok);
+}
+
+bool write_new_file(const std::string& path, const void* data, std::size_t size) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    std::string tmp;
+    int fd = make_temp_beside(path, tmp);
+    if (fd < 0) return false;
+    const bool ok = layer_write_all(fd, data, size);
+    return commit_temp(fd, tmp, path, new_file_mode(), ok, false);
 }
 
 bool can_write_file(const std::string& path) {

@@ -59,6 +59,11 @@ ReadError read_file_part(const std::string& path, std::uint64_t offset, std::siz
 // and anything at path that is not a regular file (EISDIR for a directory, EINVAL for a
 // named pipe, a device or a socket). A write that stores nothing is an error (EIO).
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size);
+// Writes a new file under path, never replacing anything: the bytes go to a temporary file
+// beside it as with write_file_atomic, which is then linked under path; the name appears
+// only once the whole file is written. False with EEXIST when path is taken (by anything,
+// a link included), otherwise as write_file_atomic; no temporary file is left.
+bool write_new_file(const std::string& path, const void* data, std::size_t size);
 // True when write_file_atomic could replace path now: what is there is a regular file (or
 // nothing), and a file can be made in its directory (a temporary one is made and removed;
 // nothing is created at path or through a link). errno tells why not.

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/console.h"
+#include "platform/display_list.h"
 #include "platform/graphics_fonts.h"
 #include "platform/graphics_show.h"
 
@@ -33,6 +34,7 @@ struct State {
     TextSettingsType text{};
     ArcCoordsType arc{};
     PageSink end_page;
+    DisplayList* list = nullptr;  // receives the primitives too, when attached
 };
 
 State g;
@@ -94,6 +96,63 @@ inline void plot_dev(int ax, int ay, int c) {
 // Viewport coordinates.
 inline void plot(int x, int y, int c) { plot_dev(x + g.view.left, y + g.view.top, c); }
 
+// ---- the display list (device coordinates) ------------------------------------------------
+DrawItem list_item(DrawItem::Kind kind, int c) {
+    DrawItem d;
+    d.kind = kind;
+    d.colour = static_cast<std::uint8_t>(c & 15);
+    d.clip_l = g.clip_l;
+    d.clip_t = g.clip_t;
+    d.clip_r = g.clip_r;
+    d.clip_b = g.clip_b;
+    return d;
+}
+
+void list_segment(int ax1, int ay1, int ax2, int ay2, int c) {
+    DrawItem d = list_item(DrawItem::Kind::segment, c);
+    d.x1 = ax1;
+    d.y1 = ay1;
+    d.x2 = ax2;
+    d.y2 = ay2;
+    g.list->items.push_back(d);
+}
+
+// A filled rectangle, merged with the last item when it continues it: the next pixels of
+// the same row, or the same columns one row further down.
+void list_rect(int ax1, int ay1, int ax2, int ay2, int c) {
+    ax1 = std::max(ax1, g.clip_l);
+    ay1 = std::max(ay1, g.clip_t);
+    ax2 = std::min(ax2, g.clip_r);
+    ay2 = std::min(ay2, g.clip_b);
+    if (ax1 > ax2 || ay1 > ay2) return;
+    auto& items = g.list->items;
+    if (!items.empty()) {
+        DrawItem& last = items.back();
+        if (last.kind == DrawItem::Kind::rect && last.colour == (c & 15) && last.clip_l == g.clip_l &&
+            last.clip_t == g.clip_t && last.clip_r == g.clip_r && last.clip_b == g.clip_b) {
+            if (last.y1 == ay1 && last.y2 == ay2 && last.x2 + 1 == ax1) {
+                last.x2 = ax2;
+                return;
+            }
+            if (last.x1 == ax1 && last.x2 == ax2 && last.y2 + 1 == ay1 && ay1 == ay2) {
+                last.y2 = ay2;
+                return;
+            }
+        }
+    }
+    DrawItem d = list_item(DrawItem::Kind::rect, c);
+    d.x1 = ax1;
+    d.y1 = ay1;
+    d.x2 = ax2;
+    d.y2 = ay2;
+    items.push_back(d);
+}
+
+// One pixel in viewport coordinates, for the list.
+inline void list_dot(int x, int y, int c) {
+    if (g.list) list_rect(x + g.view.left, y + g.view.top, x + g.view.left, y + g.view.top, c);
+}
+
 inline int fill_colour_at(int ax, int ay) {
     bool on = (g.fill_bits[ay & 7] >> (7 - (ax & 7))) & 1;
     return on ? g.fill.color : g.bkcolour;
@@ -108,6 +167,8 @@ void fill_span(int y, int x0, int x1) {
     const int a1 = std::min(x1 + g.view.left, g.clip_r);
     std::uint8_t* row = &g.page.pixels[static_cast<std::size_t>(ay) * g.page.width];
     for (int ax = a0; ax <= a1; ++ax) row[ax] = static_cast<std::uint8_t>(fill_colour_at(ax, ay));
+    if (g.list)
+        for (int ax = a0; ax <= a1; ++ax) list_rect(ax, ay, ax, ay, row[ax]);
 }
 
 // A line in viewport coordinates with a 16-bit pattern walked from its first point, and a
@@ -125,8 +186,33 @@ void draw_line(int x1, int y1, int x2, int y2, unsigned pattern, int thickness, 
     const int n = std::max(dx, dy) + 1;
     int x = x1, y = y1;
     int err = (steep ? dy : dx) / 2;
+    // The list gets each visible dash as a segment (three for a thick line).
+    bool in_run = false;
+    int run_x = 0, run_y = 0, last_x = 0, last_y = 0;
+    auto end_run = [&]() {
+        if (!in_run || !g.list) return;
+        in_run = false;
+        const int ox = g.view.left, oy = g.view.top;
+        list_segment(run_x + ox, run_y + oy, last_x + ox, last_y + oy, c);
+        if (thickness == THICK_WIDTH) {
+            const int ddx = steep ? 1 : 0, ddy = steep ? 0 : 1;
+            list_segment(run_x + ox - ddx, run_y + oy - ddy, last_x + ox - ddx, last_y + oy - ddy, c);
+            list_segment(run_x + ox + ddx, run_y + oy + ddy, last_x + ox + ddx, last_y + oy + ddy, c);
+        }
+    };
     for (int k = 0; k < n; ++k) {
         const int idx = swapped ? n - 1 - k : k;
+        if (!((pattern >> (15 - (idx & 15))) & 1)) {
+            end_run();
+        } else {
+            if (!in_run) {
+                in_run = true;
+                run_x = x;
+                run_y = y;
+            }
+            last_x = x;
+            last_y = y;
+        }
         if ((pattern >> (15 - (idx & 15))) & 1) {
             plot(x, y, c);
             if (thickness == THICK_WIDTH) {
@@ -155,6 +241,7 @@ void draw_line(int x1, int y1, int x2, int y2, unsigned pattern, int thickness, 
             }
         }
     }
+    end_run();
 }
 
 unsigned current_pattern() {
@@ -306,6 +393,16 @@ void draw_arc(int x, int y, int stangle, int endangle, int a, int b) {
     const Offset s = nearest_outline_point(pts, a, b, range.start);
     const Offset e = nearest_outline_point(pts, a, b, range.start + range.span);
     auto draw_ring = [&](int ra, int rb) {
+        if (g.list) {
+            DrawItem d = list_item(DrawItem::Kind::arc, g.colour);
+            d.x1 = x + g.view.left;
+            d.y1 = y + g.view.top;
+            d.x2 = ra;
+            d.y2 = rb;
+            d.start = static_cast<std::int16_t>(range.start);
+            d.span = static_cast<std::int16_t>(range.span);
+            g.list->items.push_back(d);
+        }
         for (const Offset& o : ellipse_outline(ra, rb)) {
             double dx, dy;
             offset_dir(o, ra, rb, dx, dy);
@@ -340,6 +437,7 @@ void fill_sector(int x, int y, int a, int b, const AngleRange& range) {
             if (!range.contains(vx, vy)) continue;
             const int ax = x + dx + g.view.left, ay = y + dy + g.view.top;
             plot_dev(ax, ay, fill_colour_at(ax, ay));
+            if (g.list) list_rect(ax, ay, ax, ay, fill_colour_at(ax, ay));
         }
     }
 }
@@ -418,6 +516,13 @@ struct TextFrame {
 };
 
 void text_block(const TextFrame& f, int u0, int v0, int n, int c) {
+    if (g.list) {
+        int xa, ya, xb, yb;
+        f.map(u0, v0, xa, ya);
+        f.map(u0 + n - 1, v0 + n - 1, xb, yb);
+        list_rect(std::min(xa, xb) + g.view.left, std::min(ya, yb) + g.view.top,
+                  std::max(xa, xb) + g.view.left, std::max(ya, yb) + g.view.top, c);
+    }
     for (int du = 0; du < n; ++du)
         for (int dv = 0; dv < n; ++dv) {
             int x, y;
@@ -435,6 +540,13 @@ void draw_bitmap_glyph(const TextFrame& f, std::uint8_t code, int u, int cell, i
         for (int col = 0; col < 8; ++col) {
             if (!((gl[r] >> (7 - col)) & 1)) continue;
             const int u0 = u + col * cell / 8, u1 = u + (col + 1) * cell / 8;
+            if (g.list && u1 > u0 && v1 > v0) {
+                int xa, ya, xb, yb;
+                f.map(u0, v0, xa, ya);
+                f.map(u1 - 1, v1 - 1, xb, yb);
+                list_rect(std::min(xa, xb) + g.view.left, std::min(ya, yb) + g.view.top,
+                          std::max(xa, xb) + g.view.left, std::max(ya, yb) + g.view.top, c);
+            }
             for (int uu = u0; uu < u1; ++uu)
                 for (int vv = v0; vv < v1; ++vv) {
                     int x, y;
@@ -492,7 +604,10 @@ void draw_text(int x, int y, std::string_view text) {
                         h - 1, floordiv(static_cast<long long>(stroke[i].second - sf.top) * h, hd));
                     int qx, qy;
                     f.map(du, dv, qx, qy);
-                    if (i == 0 && stroke.size() == 1) plot(qx, qy, c);
+                    if (i == 0 && stroke.size() == 1) {
+                        plot(qx, qy, c);
+                        list_dot(qx, qy, c);
+                    }
                     if (i > 0) draw_line(px, py, qx, qy, 0xFFFF, NORM_WIDTH, c);
                     px = qx;
                     py = qy;
@@ -599,6 +714,15 @@ std::string grapherrormsg(int code) {
 
 const Framebuffer& current_page() { return g.page; }
 
+void attach_display_list(DisplayList* list) {
+    if (list) {
+        list->width = g.device.width;
+        list->height = g.device.height;
+    }
+    g.list = g.open ? list : nullptr;
+}
+DisplayList* attached_display_list() { return g.list; }
+
 // ---- size, colours, viewports ---------------------------------------------------------------
 int getmaxx() { return g.open ? g.device.width - 1 : 0; }
 int getmaxy() { return g.open ? g.device.height - 1 : 0; }
@@ -642,6 +766,7 @@ void cleardevice() {
     REQUIRE_OPEN();
     if (g.device.kind == DeviceKind::printer && g.end_page) g.end_page(g.page);
     std::fill(g.page.pixels.begin(), g.page.pixels.end(), static_cast<std::uint8_t>(g.bkcolour));
+    if (g.list) g.list->items.clear();
     g.cx = g.cy = 0;
 }
 
@@ -653,6 +778,12 @@ void clearviewport() {
     for (int y = t; y <= b; ++y)
         std::fill_n(&g.page.pixels[static_cast<std::size_t>(y) * g.page.width + l], r - l + 1,
                     static_cast<std::uint8_t>(g.bkcolour));
+    if (g.list && l <= r && t <= b) {
+        const int kl = g.clip_l, kt = g.clip_t, kr = g.clip_r, kb = g.clip_b;
+        g.clip_l = 0, g.clip_t = 0, g.clip_r = g.device.width - 1, g.clip_b = g.device.height - 1;
+        list_rect(l, t, r, b, g.bkcolour);
+        g.clip_l = kl, g.clip_t = kt, g.clip_r = kr, g.clip_b = kb;
+    }
     g.cx = g.cy = 0;
 }
 
@@ -660,6 +791,7 @@ void clearviewport() {
 void putpixel(int x, int y, int colour) {
     REQUIRE_OPEN();
     plot(x, y, colour & 15);
+    list_dot(x, y, colour & 15);
 }
 
 int getpixel(int x, int y) {
@@ -865,7 +997,10 @@ void floodfill(int x, int y, int border) {
     }
     for (int ay = g.clip_t; ay <= g.clip_b; ++ay)
         for (int ax = g.clip_l; ax <= g.clip_r; ++ax)
-            if (in[static_cast<std::size_t>(ay) * w + ax]) g.page.at(ax, ay) = static_cast<std::uint8_t>(fill_colour_at(ax, ay));
+            if (in[static_cast<std::size_t>(ay) * w + ax]) {
+                g.page.at(ax, ay) = static_cast<std::uint8_t>(fill_colour_at(ax, ay));
+                if (g.list) list_rect(ax, ay, ax, ay, fill_colour_at(ax, ay));
+            }
 }
 
 // ---- text -------------------------------------------------------------------------------------
