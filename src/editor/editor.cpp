@@ -49,119 +49,110 @@ void fill_row(int x0, int x1, int y, std::uint8_t ch, std::uint8_t attr) {
     for (int x = x0; x <= x1; ++x) platform::put_cell(x, y, ch, attr);
 }
 
-// The editing window's geometry and colours.
-class EditorWindow {
-public:
-    EditorWindow(int column, int row, int background, int text_color, int frame_color, TextBuffer& b,
-                 const char* file_name)
-        : b_(b), name_(file_name ? file_name : "") {
-        const int limit = b.column_limit(), visible = b.visible_rows();
-        y_ = row >= 1 ? row : (platform::text_rows - visible) / 2 + 1;
-        x_ = column >= 1 ? column : (platform::text_cols - limit) / 2;
-        text_ = text_attr(text_color, background);
-        frame_ = text_attr(frame_color, background);
-        white_ = text_attr(15, background);
-    }
+}  // namespace
 
-    void draw_all() {
-        const int limit = b_.column_limit(), visible = b_.visible_rows();
-        const int left = x_ - 2, right = x_ + limit + 1;
-        auto border = [&](int y, std::uint8_t l, std::uint8_t m, std::uint8_t r) {
-            platform::put_cell(left, y, l, frame_);
-            fill_row(left + 1, right - 1, y, m, frame_);
-            platform::put_cell(right, y, r, frame_);
-        };
-        border(y_ - 3, 201, 205, 187);
-        border(y_ - 2, 186, ' ', 186);
-        border(y_ - 1, 204, 205, 185);
-        for (int i = 0; i < visible; ++i) border(y_ + i, 186, ' ', 186);
-        border(y_ + visible, 204, 205, 185);
-        border(y_ + visible + 1, 186, ' ', 186);
-        border(y_ + visible + 2, 200, 205, 188);
+EditorView::EditorView(int column, int row, int background, int text_color, int frame_color, TextBuffer& b,
+                       const char* file_name)
+    : b_(b), name_(file_name ? file_name : "") {
+    const int limit = b.column_limit(), visible = b.visible_rows();
+    y_ = row >= 1 ? row : (platform::text_rows - visible) / 2 + 1;
+    x_ = column >= 1 ? column : (platform::text_cols - limit) / 2;
+    text_ = text_attr(text_color, background);
+    frame_ = text_attr(frame_color, background);
+    white_ = text_attr(15, background);
+}
 
-        put_text(x_, y_ - 3, name_, white_);
-        draw_mode();
-        static constexpr std::string_view title = "QVZ Version 1.1 Editor";
-        put_text(left + (right - left + 1 - static_cast<int>(title.size())) / 2, y_ - 2, title, white_);
+void EditorView::draw_all() {
+    const int limit = b_.column_limit(), visible = b_.visible_rows();
+    const int left = x_ - 2, right = x_ + limit + 1;
+    auto border = [&](int y, std::uint8_t l, std::uint8_t m, std::uint8_t r) {
+        platform::put_cell(left, y, l, frame_);
+        fill_row(left + 1, right - 1, y, m, frame_);
+        platform::put_cell(right, y, r, frame_);
+    };
+    border(y_ - 3, 201, 205, 187);
+    border(y_ - 2, 186, ' ', 186);
+    border(y_ - 1, 204, 205, 185);
+    for (int i = 0; i < visible; ++i) border(y_ + i, 186, ' ', 186);
+    border(y_ + visible, 204, 205, 185);
+    border(y_ + visible + 1, 186, ' ', 186);
+    border(y_ + visible + 2, 200, 205, 188);
 
-        draw_key_bar(0);
-        const interface_config& c = screen_colours();
-        const int bg = (frame_ >> 4) & 7;
-        char buttons[96];
-        std::snprintf(buttons, sizeof buttons, "   %c Help(F1)    %c Save & Exit(F2)    %c Del Line(F3)    %c Quit(Esc)",
-                      kMarker, kMarker, kMarker, kMarker);
-        put_text(x_ - 1, button_row(), buttons, white_);
-        const std::uint8_t marker = text_attr(c.keybar_marker, bg), active = text_attr(c.keybar_active, bg);
-        for (int at : {1, 15, 36, 54}) put_text(x_ + at, button_row(), " \xfe", marker);
-        put_text(x_ + limit - 6, y_ + visible, " \xfe", marker);
-        put_text(x_ + limit - 6, y_ + visible + 2, " \xfe", marker);
-        put_text(x_ + 9, button_row(), "F1", active);
-        put_text(x_ + 30, button_row(), "F2", active);
-        put_text(x_ + 48, button_row(), "F3", active);
-        put_text(x_ + 62, button_row(), "Esc", active);
-        put_text(x_ + limit - 3, y_ + visible, "PgUp", active);
-        put_text(x_ + limit - 3, y_ + visible + 2, "PgDn", active);
-        draw_rows(b_.top(), b_.top() + visible - 1);
-    }
+    put_text(x_, y_ - 3, name_, white_);
+    draw_mode();
+    static constexpr std::string_view title = "QVZ Version 1.1 Editor";
+    put_text(left + (right - left + 1 - static_cast<int>(title.size())) / 2, y_ - 2, title, white_);
 
-    // The buffer rows first..last, where they are inside the window.
-    void draw_rows(int first, int last) {
-        first = std::max(first, b_.top());
-        last = std::min(last, b_.top() + b_.visible_rows() - 1);
-        for (int i = first; i <= last; ++i) put_text(x_, y_ + i - b_.top(), b_.row(i), text_);
-    }
+    draw_key_bar(0);
+    const interface_config& c = screen_colours();
+    const int bg = (frame_ >> 4) & 7;
+    char buttons[96];
+    std::snprintf(buttons, sizeof buttons, "   %c Help(F1)    %c Save & Exit(F2)    %c Del Line(F3)    %c Quit(Esc)",
+                  kMarker, kMarker, kMarker, kMarker);
+    put_text(x_ - 1, button_row(), buttons, white_);
+    const std::uint8_t marker = text_attr(c.keybar_marker, bg), active = text_attr(c.keybar_active, bg);
+    for (int at : {1, 15, 36, 54}) put_text(x_ + at, button_row(), " \xfe", marker);
+    put_text(x_ + limit - 6, y_ + visible, " \xfe", marker);
+    put_text(x_ + limit - 6, y_ + visible + 2, " \xfe", marker);
+    put_text(x_ + 9, button_row(), "F1", active);
+    put_text(x_ + 30, button_row(), "F2", active);
+    put_text(x_ + 48, button_row(), "F3", active);
+    put_text(x_ + 62, button_row(), "Esc", active);
+    put_text(x_ + limit - 3, y_ + visible, "PgUp", active);
+    put_text(x_ + limit - 3, y_ + visible + 2, "PgDn", active);
+    draw_rows(b_.top(), b_.top() + visible - 1);
+    draw_status();
+}
 
-    void draw_mode() {
-        put_text(x_ + b_.column_limit() - 8, y_ - 3, b_.insert_mode() ? "Ins: ON" : "Ins:OFF", white_);
-        platform::set_cursor(b_.insert_mode() ? platform::CursorShape::normal : platform::CursorShape::solid);
-    }
+void EditorView::draw_rows(int first, int last) {
+    first = std::max(first, b_.top());
+    last = std::min(last, b_.top() + b_.visible_rows() - 1);
+    for (int i = first; i <= last; ++i) put_text(x_, y_ + i - b_.top(), b_.row(i), text_);
+}
 
-    void draw_status() {
-        char status[48];
-        std::snprintf(status, sizeof status, "Row: %-3d Col: %-2d", b_.line() + 1, b_.column() + 1);
-        const int end = x_ + b_.column_limit();  // the last column inside the frame
-        put_text(end - static_cast<int>(std::strlen(status)) + 1, y_ - 1, status, white_);
-        platform::gotoxy(x_ + b_.column(), y_ + b_.line() - b_.top());
-    }
+void EditorView::draw_mode() {
+    put_text(x_ + b_.column_limit() - 8, y_ - 3, b_.insert_mode() ? "Ins: ON" : "Ins:OFF", white_);
+    platform::set_cursor(b_.insert_mode() ? platform::CursorShape::normal : platform::CursorShape::solid);
+}
 
-    void show(const Effect& e) {
-        if (e.beep) beep();
-        if (e.whole_window) draw_rows(b_.top(), b_.top() + b_.visible_rows() - 1);
-        else if (e.first_row <= e.last_row) draw_rows(e.first_row, e.last_row);
-        if (e.mode_changed) draw_mode();
-        draw_status();
-    }
+void EditorView::draw_status() {
+    char status[48];
+    std::snprintf(status, sizeof status, "Row: %-3d Col: %-2d", b_.line() + 1, b_.column() + 1);
+    const int end = x_ + b_.column_limit();  // the last column inside the frame
+    put_text(end - static_cast<int>(std::strlen(status)) + 1, y_ - 1, status, white_);
+    platform::gotoxy(x_ + b_.column(), y_ + b_.line() - b_.top());
+}
 
-    // What a left click at a 1-based screen cell does: a command, or a cursor move.
-    bool click(int x, int y, Command& command) {
-        const int limit = b_.column_limit(), visible = b_.visible_rows();
-        struct Button {
-            int from, to, row;
-            Command command;
-        };
-        const Button buttons[] = {
-            {x_ + 1, x_ + 3, button_row(), Command::help},       {x_ + 15, x_ + 17, button_row(), Command::save},
-            {x_ + 36, x_ + 38, button_row(), Command::delete_row}, {x_ + 54, x_ + 56, button_row(), Command::quit},
-            {x_ + limit - 6, x_ + limit - 4, y_ + visible, Command::page_up},
-            {x_ + limit - 6, x_ + limit - 4, y_ + visible + 2, Command::page_down},
-        };
-        for (const Button& bt : buttons)
-            if (y == bt.row && x >= bt.from && x <= bt.to) {
-                command = bt.command;
-                return true;
-            }
-        if (y >= y_ && y < y_ + visible && x >= x_ && x <= x_ + limit) show(b_.click(y - y_, x - x_));
-        return false;
-    }
+void EditorView::show(const Effect& e) {
+    if (e.beep) beep();
+    if (e.whole_window) draw_rows(b_.top(), b_.top() + b_.visible_rows() - 1);
+    else if (e.first_row <= e.last_row) draw_rows(e.first_row, e.last_row);
+    if (e.mode_changed) draw_mode();
+    draw_status();
+}
 
-private:
-    int button_row() const { return y_ + b_.visible_rows() + 1; }
+bool EditorView::click(int x, int y, Command& command) {
+    const int limit = b_.column_limit(), visible = b_.visible_rows();
+    struct Button {
+        int from, to, row;
+        Command command;
+    };
+    const Button buttons[] = {
+        {x_ + 1, x_ + 3, button_row(), Command::help},         {x_ + 15, x_ + 17, button_row(), Command::save},
+        {x_ + 36, x_ + 38, button_row(), Command::delete_row}, {x_ + 54, x_ + 56, button_row(), Command::quit},
+        {x_ + limit - 6, x_ + limit - 4, y_ + visible, Command::page_up},
+        {x_ + limit - 6, x_ + limit - 4, y_ + visible + 2, Command::page_down},
+    };
+    for (const Button& bt : buttons)
+        if (y == bt.row && x >= bt.from && x <= bt.to) {
+            command = bt.command;
+            return true;
+        }
+    if (y >= y_ && y < y_ + visible && x >= x_ && x <= x_ + limit) show(b_.click(y - y_, x - x_));
+    return false;
+}
 
-    TextBuffer& b_;
-    std::string name_;
-    int x_ = 0, y_ = 0;
-    std::uint8_t text_ = 0, frame_ = 0, white_ = 0;
-};
+namespace {
 
 void show_help(const TextBuffer& b) {
     std::vector<std::uint8_t> saved(4000);
@@ -241,11 +232,9 @@ std::int16_t scrollable_window(int column, int row, int background, int text_col
     mouse_clear_buttons();
     mouse_set_position(0, 0);
     mouse_show();
-    EditorWindow w(column, row, background, text_color, frame_color, b, file_name);
+    EditorView w(column, row, background, text_color, frame_color, b, file_name);
     platform::set_cursor(platform::CursorShape::normal);
     w.draw_all();
-    w.draw_mode();
-    w.draw_status();
     for (;;) {
         int x = 0, y = 0;
         const int key = next_input(x, y);

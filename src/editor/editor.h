@@ -23,6 +23,33 @@ struct KeyBinding {
 };
 extern const KeyBinding key_bindings[16];
 
+// The drawing of the editing window: the frame, title, buttons and rows of a buffer on the
+// text screen. After a command only what it changed is drawn again (a key typed in a row
+// rewrites that row and the status line).
+class EditorView {
+public:
+    // column and row place the text area (-1 centres it); colours as scrollable_window.
+    EditorView(int column, int row, int background, int text_color, int frame_color, TextBuffer& buffer,
+               const char* file_name);
+    void draw_all();
+    // Draws what the command's effect says changed, the mode and the status line.
+    void show(const Effect& effect);
+    void draw_mode();
+    // A left click at a 1-based screen cell: true with the command of a button under it;
+    // a click in the text area moves the cursor there.
+    bool click(int x, int y, Command& command);
+
+private:
+    void draw_rows(int first, int last);
+    void draw_status();
+    int button_row() const { return y_ + b_.visible_rows() + 1; }
+
+    TextBuffer& b_;
+    std::string name_;
+    int x_ = 0, y_ = 0;
+    std::uint8_t text_ = 0, frame_ = 0, white_ = 0;
+};
+
 // The editing window over buffer. column and row place the text area (-1 centres it).
 // lines receives the number of rows to write, saved 1 after F2 and 0 after Esc. Returns 1
 // after a save, 0 after leaving without saving or when its work memory is missing.
