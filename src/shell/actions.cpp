@@ -4,10 +4,5 @@
 
 void printer_menu() { show_error_box(" The printer settings are not available in this build. "); }
 
-void Call_QVZ_editor(int* changed) {
-    *changed = 0;
-    show_error_box(" The file manager is not available in this build. ");
-}
-
 // The slide show comes with the demonstration; until then the main menu starts at once.
 void run_slide_show(int) {}

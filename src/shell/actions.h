@@ -3,5 +3,4 @@
 #pragma once
 
 void printer_menu();
-void Call_QVZ_editor(int* changed);
 void run_slide_show(int seconds_per_chart);

@@ -13,6 +13,7 @@
 #include "charts/chart_file.h"
 #include "charts/chart_select.h"
 #include "consult/consult.h"
+#include "editor/file_manager.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/filename.h"
@@ -316,7 +317,7 @@ void main_menu(int argc, char** argv) {
                 break;
             case 'J': {
                 int changed = 0;
-                Call_QVZ_editor(&changed);
+                Call_QVZ_editor(&changed, current_status.raw_data_file, current_status.raw_data_ok != 0);
                 if (changed) shell::check_again();
                 break;
             }
