@@ -64,25 +64,30 @@ struct Fonts {
 };
 Fonts fonts;
 
+// A console font file, gzip-compressed or plain, read through the file layer and unpacked
+// in memory.
 std::optional<std::vector<std::uint8_t>> gunzip_file(const std::string& path) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
+    constexpr std::size_t limit = 1u << 20;  // no console font is this large
+    std::vector<std::uint8_t> packed;
+    if (read_file(path, packed, limit) != ReadError::none) return std::nullopt;
+    if (packed.size() < 2 || packed[0] != 0x1F || packed[1] != 0x8B) return packed;
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
+    z.next_in = packed.data();
+    z.avail_in = static_cast<uInt>(packed.size());
     std::vector<std::uint8_t> out;
     std::uint8_t buf[8192];
-    for (;;) {
-        int n = gzread(f, buf, sizeof buf);
-        if (n < 0) {
-            gzclose(f);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
-        if (out.size() > (1u << 20)) {  // no console font is this large
-            gzclose(f);
-            return std::nullopt;
-        }
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = buf;
+        z.avail_out = sizeof buf;
+        r = inflate(&z, Z_NO_FLUSH);
+        if (r != Z_OK && r != Z_STREAM_END) break;
+        out.insert(out.end(), buf, buf + (sizeof buf - z.avail_out));
+        if (out.size() > limit) r = Z_DATA_ERROR;
     }
-    gzclose(f);
+    inflateEnd(&z);
+    if (r != Z_STREAM_END) return std::nullopt;
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/graphics.h"
 
 namespace platform {
@@ -14,18 +15,12 @@ namespace {
 
 struct Sink {
     std::vector<std::uint8_t>* out = nullptr;
-    std::FILE* file = nullptr;
     bool failed = false;
 };
 
 void write_cb(png_structp png, png_bytep data, png_size_t len) {
     auto* s = static_cast<Sink*>(png_get_io_ptr(png));
-    if (s->out) {
-        s->out->insert(s->out->end(), data, data + len);
-    } else if (std::fwrite(data, 1, len, s->file) != len) {
-        s->failed = true;
-        png_error(png, "write failed");
-    }
+    s->out->insert(s->out->end(), data, data + len);
 }
 
 void flush_cb(png_structp) {}
@@ -83,14 +78,8 @@ std::vector<std::uint8_t> encode_png(const Framebuffer& page) {
 }
 
 bool write_png(const Framebuffer& page, const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    Sink s;
-    s.file = f;
-    bool ok = encode(page, s);
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    const std::vector<std::uint8_t> bytes = encode_png(page);
+    return !bytes.empty() && write_file_atomic(path, bytes.data(), bytes.size());
 }
 
 bool save_page_png(const std::string& path) {
@@ -102,7 +91,9 @@ bool read_png(const std::string& path, Framebuffer& page) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    std::vector<std::uint8_t> bytes;
+    if (read_file(path, bytes, 64u << 20) != ReadError::none) return false;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return false;
     if (img.width > 20000 || img.height > 20000) {
         png_image_free(&img);
         return false;
