@@ -6,6 +6,7 @@
 
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 
@@ -185,7 +186,7 @@ void draw_header_block(int top, int bottom, int left, const std::string& chart_n
     const int x0 = left - 6 * h;
     const std::string printed = header_date(now());
     const std::string line1 = "Chart Type : " + chart_name;
-    const std::string line2 = "File : " + raw_data_file;
+    const std::string line2 = "File : " + platform::utf8_to_cp437(raw_data_file);  // UTF-8 on disk
     const std::string line3 = "Date Printed : " + printed;
     std::string line4 = "Date Created : " + printed;
     if (!raw_data_file.empty() && platform::is_regular_file(raw_data_file))

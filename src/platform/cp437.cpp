@@ -57,4 +57,85 @@ int unicode_to_cp437(char32_t ch) {
     return it == reverse.end() ? -1 : it->second;
 }
 
+namespace {
+
+// Decodes the UTF-8 character at text[i]: its code and length, or length 0 when the bytes
+// there are no valid UTF-8 character (overlong forms and surrogates included).
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& ch) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = 0;
+    char32_t min = 0;
+    if (c < 0x80) {
+        ch = c;
+        return 1;
+    }
+    if ((c & 0xE0) == 0xC0) n = 2, ch = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) n = 3, ch = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) n = 4, ch = c & 0x07, min = 0x10000;
+    else return 0;
+    if (i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        ch = (ch << 6) | (b(i + k) & 0x3F);
+    }
+    if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+    return n;
+}
+
+void append_utf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out.push_back(static_cast<char>(ch));
+    } else if (ch < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
+        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    } else if (ch < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
+    }
+}
+
+}  // namespace
+
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        append_utf8(out, code < 32 ? code : kToUnicode[code]);
+    }
+    return out;
+}
+
+std::string utf8_to_cp437(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        const std::size_t n = decode_utf8(text, i, ch);
+        if (n == 0) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        if (n == 1) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        const int code = unicode_to_cp437(ch);
+        out.push_back(code < 0 ? '?' : static_cast<char>(code));
+        i += n;
+    }
+    return out;
+}
+
+std::size_t utf8_char_bytes(std::string_view text, std::size_t i) {
+    char32_t ch = 0;
+    const std::size_t n = i < text.size() ? decode_utf8(text, i, ch) : 0;
+    return n == 0 ? 1 : n;
+}
+
 }  // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/dir.h"
 
+#include <algorithm>
+#include "platform/cp437.h"
+
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -29,7 +32,9 @@ bool glob_match(std::string_view p, std::string_view n) {
             if (p[i] == '*') {
                 m = ok[i + 1][j] || (j < N && ok[i][j + 1]);
             } else if (p[i] == '?') {
-                m = (j < N && ok[i + 1][j + 1]) || (question_may_be_empty(p, i, n, j) && ok[i + 1][j]);
+                // One character of the name: all the bytes of a UTF-8 character.
+                const std::size_t w = j < N ? std::min(N - j, utf8_char_bytes(n, j)) : 0;
+                m = (j < N && ok[i + 1][j + w]) || (question_may_be_empty(p, i, n, j) && ok[i + 1][j]);
             } else {
                 m = j < N && fold(p[i]) == fold(n[j]) && ok[i + 1][j + 1];
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dir.h"
 #include "screen/hypertext.h"
 #include "screen/menu.h"
@@ -37,9 +38,17 @@ void draw_button(int column, int row, const char* label) {
     platform::put_cell(column + 1, row, 254, static_cast<std::uint8_t>(attr(light_green, bg)));
 }
 
-void show_too_long(std::size_t limit) {
-    char msg[100];
-    std::snprintf(msg, sizeof msg, "***** File name too long: at most %zu characters *****", limit);
+// The limit counts the bytes of the name's UTF-8 form, as it is stored in a 20-byte field;
+// a name with letters beyond ASCII is told so, each of those letters taking 2 to 4 bytes.
+void show_too_long(std::size_t limit, const std::string& name) {
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    char msg[160];
+    if (ascii)
+        std::snprintf(msg, sizeof msg, "***** File name too long: at most %zu characters *****", limit);
+    else
+        std::snprintf(msg, sizeof msg,
+                      "***** File name too long: at most %zu bytes (a letter such as \x81 takes 2 or more) *****",
+                      limit);
     show_error_box(msg);
 }
 
@@ -108,12 +117,14 @@ std::int16_t menu_files(int column, int row, const char* pattern, std::string& n
     }
     // A name wider than the room right of the picker's position is shown shortened, so that
     // the list keeps its frame on the screen; the choice is taken by its index, whole.
+    // Names on disk are UTF-8: each row shows what the screen can show of its name.
     const int room = std::max(8, platform::text_cols - 1 - (column + 10));
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].size() > static_cast<std::size_t>(room))
-            std::snprintf(rows[i], row_bytes, "%.*s...", room - 3, names[i].c_str());
+        const std::string shown = platform::utf8_to_cp437(names[i]);
+        if (shown.size() > static_cast<std::size_t>(room))
+            std::snprintf(rows[i], row_bytes, "%.*s...", room - 3, shown.c_str());
         else
-            std::snprintf(rows[i], row_bytes, "%s", names[i].c_str());
+            std::snprintf(rows[i], row_bytes, "%s", shown.c_str());
     }
 
     std::int16_t cursor = 0;
@@ -132,7 +143,7 @@ std::int16_t menu_files(int column, int row, const char* pattern, char* name, st
     std::int16_t r = menu_files(column, row, pattern, chosen);
     if (name_size == 0) return r;
     if (chosen.size() >= name_size) {
-        show_too_long(name_size - 1);
+        show_too_long(name_size - 1, chosen);
         chosen.clear();
     }
     std::snprintf(name, name_size, "%s", chosen.c_str());
@@ -160,12 +171,11 @@ void get_file_name(char* name, std::size_t name_size, const char* prompt, int ro
         bool cancelled = false;
         for (;;) {
             if (platform::kbhit()) {
+                // The name is taken whole, blanks and all (a blank is part of a good name);
+                // only a line of nothing but blanks is no answer. Typed in the screen's
+                // characters, it is opened by its UTF-8 form, the form names have on disk.
                 std::string line = platform::read_line(file_name_field);
-                std::size_t start = line.find_first_not_of(" \t");
-                if (start != std::string::npos) {
-                    std::size_t end = line.find_first_of(" \t", start);
-                    answer = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                }
+                if (line.find_first_not_of(" \t") != std::string::npos) answer = platform::cp437_to_utf8(line);
                 break;
             }
             std::int16_t button, mrow, mcol;
@@ -195,7 +205,7 @@ void get_file_name(char* name, std::size_t name_size, const char* prompt, int ro
             answer = chosen;
         }
         if (answer.size() >= name_size) {
-            show_too_long(name_size - 1);
+            show_too_long(name_size - 1, answer);
             continue;
         }
         std::snprintf(name, name_size, "%s", answer.c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/record.h"
 #include "screen/menu.h"
@@ -314,7 +315,8 @@ void show_error_message(const char* format, ...) {
     va_start(ap, format);
     std::vsnprintf(buf, sizeof buf, format, ap);
     va_end(ap);
-    show_error_box(buf);
+    // A file name in the message is UTF-8, as on disk: shown as the screen can show it.
+    show_error_box(platform::utf8_to_cp437(buf).c_str());
 }
 
 int wait_key_or_click() {

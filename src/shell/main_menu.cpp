@@ -15,6 +15,7 @@
 #include "consult/consult.h"
 #include "editor/file_manager.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "screen/filename.h"
 #include "screen/hypertext.h"
@@ -192,7 +193,7 @@ bool arguments_fit(int argc, char** argv) {
 void update_status_panel(text_row* status, text_row* responses) {
     const status_record& c = current_status;
     if (c.raw_data_ok)
-        std::snprintf(status[3], row_bytes, "Raw Data File      %14.19s", c.raw_data_file);
+        std::snprintf(status[3], row_bytes, "Raw Data File      %14.19s", platform::utf8_to_cp437(c.raw_data_file).c_str());
     else
         set_row(status[3], "Raw Data File       <Not  Selected>");
     if (c.chart_type_selected)
@@ -226,8 +227,8 @@ void update_status_panel(text_row* status, text_row* responses) {
         case search_state::short_done: set_row(status[8], "Pattern Search    Complete (Short)"); break;
         case search_state::long_done: set_row(status[8], "Pattern Search    Complete (Long)"); break;
         case search_state::aborted: set_row(status[8], "Pattern Search    Complete (Abort)"); break;
-        case search_state::retrieved: std::snprintf(status[8], row_bytes, "Pattern Search     %14.19s", c.pattern_file); break;
-        case search_state::demonstration: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12.19s", c.pattern_file); break;
+        case search_state::retrieved: std::snprintf(status[8], row_bytes, "Pattern Search     %14.19s", platform::utf8_to_cp437(c.pattern_file).c_str()); break;
+        case search_state::demonstration: std::snprintf(status[8], row_bytes, "Pattern Search (DEMO)%12.19s", platform::utf8_to_cp437(c.pattern_file).c_str()); break;
         default: break;
     }
     if (c.search_state != search_state::none)

@@ -78,7 +78,9 @@ TEST_F(FileName, AnswersTypedAndPicked) {
     };
     const Case cases[] = {
         {"notes.txt\r", {}, "notes.txt"},  // no check that the file exists
-        {"  two words\r", {}, "two"},
+        {"p q.pat\r", {}, "p q.pat"},      // a blank is part of the name, never its end
+        {"  two words \r", {}, "  two words "},
+        {"   \r", {'\r'}, "Pareto.GPH"},  // only blanks: no name, the picker
         {"run?.gph\r", {}, "run?.gph"},  // "?" alone is no pattern
         {"\r", {'\r'}, "Pareto.GPH"},    // sorted by character code
         {"\r", {-down, '\r'}, "README"},
@@ -187,4 +189,44 @@ TEST_F(FileName, PickedNameKeepsItsBlanks) {
         con->key('\r');
         EXPECT_EQ(ask(40), c.chosen) << c.downs;
     }
+}
+
+// Names on disk are UTF-8, the screen and the keys CP437: a typed name is opened by its UTF-8
+// form, the picker shows what the screen can show of each name and answers its real name,
+// and the 19-byte limit counts the UTF-8 bytes.
+TEST_F(FileName, NamesAreUtf8OnDiskAndCp437OnTheScreen) {
+    fs::create_directories("u");
+    for (const char* n : {"u/d\xC3\xA4t\xC3\xA4.dat", "u/\xE6\x97\xA5\xE6\x9C\xAC.dat"}) write_text(n, "1\n");
+    struct Case {
+        const char* typed;  // CP437, as the keys arrive
+        int downs;          // in the picker, -1: none opened
+        const char* result;
+        const char* shown;  // the picker's first rows, CP437
+    };
+    const Case cases[] = {
+        {"\x81.pat\r", -1, "\xC3\xBC.pat", ""},                       // "ü.pat"
+        {"u/*.dat\r", 0, "u/d\xC3\xA4t\xC3\xA4.dat", "d\x84t\x84.dat"},  // "dätä.dat" shown as CP437
+        {"u/*.dat\r", 1, "u/\xE6\x97\xA5\xE6\x9C\xAC.dat", "??.dat"},    // "日本.dat": no CP437 form
+        {"u/d?t?.*\r", 0, "u/d\xC3\xA4t\xC3\xA4.dat", ""},         // "?" is one letter, not one byte
+    };
+    for (const Case& c : cases) {
+        con = &use_recording_console();
+        con->keys(c.typed);
+        if (c.downs >= 0) {
+            for (int i = 0; i < c.downs; ++i) con->ext(platform::scan::down);
+            con->key('\r');
+        }
+        EXPECT_EQ(ask(), c.result) << c.typed;
+        if (*c.shown) {
+            EXPECT_TRUE(con->shown(c.shown)) << c.typed;
+        }
+    }
+    // 19 bytes: 18 letters and "ü" take 20 and are refused, never cut.
+    con = &use_recording_console();
+    con->keys(std::string(18, 'a') + "\x81\r").key(' ').keys("ok\r");
+    EXPECT_EQ(ask(), "ok");
+    EXPECT_TRUE(con->shown("File name too long: at most 19 bytes"));
+    con = &use_recording_console();
+    con->keys(std::string(17, 'a') + "\x81\r");
+    EXPECT_EQ(ask(), std::string(17, 'a') + "\xC3\xBC");
 }
