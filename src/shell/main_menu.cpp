@@ -118,7 +118,7 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
                 char text[200];
                 std::snprintf(text, sizeof text, "\n***** ERROR!  Could not save the patterns to \"%s\": %s *****\n",
                               answer, file_error_text(errno).c_str());
-                show_error_box(text);
+                show_error_box(platform::utf8_to_cp437(text).c_str());
             }
             break;
         case '5':
