@@ -326,14 +326,6 @@ bool agree_to_changes(const char* file_name, const std::vector<LoadChange>& chan
     return yes;
 }
 
-const char* read_failure(platform::ReadError e) {
-    switch (e) {
-        case platform::ReadError::not_a_file: return "it is not a regular file";
-        case platform::ReadError::too_large: return "it is too large for the editor";
-        default: return std::strerror(errno);
-    }
-}
-
 }  // namespace
 
 std::int16_t qvz_edit(const char* file_name, TextBuffer& b, std::string* edited_name) {
@@ -362,7 +354,9 @@ std::int16_t qvz_edit(const char* file_name, TextBuffer& b, std::string* edited_
         if (ask_yes_no(question, 1) != 1) return done(0);
         b.clear();
     } else {
-        show_error_message("\nCould not open \"%s\" in the editor: %s\n", name, read_failure(e));
+        show_error_message("\nCould not open \"%s\" in the editor: %s.\n", name,
+                           e == platform::ReadError::too_large ? "it is too large for the editor (at most 16 MB)"
+                                                               : platform::read_error_text(e));
         return done(0);
     }
 

@@ -1,5 +1,6 @@
 #include "editor/file_manager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -128,10 +129,15 @@ std::int16_t Call_QVZ_editor(int* changed, const char* raw_data_file, bool raw_d
         const int n = retrieve_paragraph("mlox_scr.ind", p.name, rows[i], p.rows);
         counts[i] = n < 0 ? 0 : n;
     }
-    // The editor's line buffer, for the whole visit.
+    // The editor's line buffer, for the whole visit: the full 400 rows, fewer only when the
+    // kernel reports less free memory than 101 bytes a row beside the manager's own needs.
     std::unique_ptr<TextBuffer> buffer;
     try {
-        buffer = std::make_unique<TextBuffer>();
+        const long free_bytes = platform::available_memory_bytes();
+        const long room = free_bytes > 0 ? (free_bytes - 11078) / 101 : default_line_limit;
+        const int rows = static_cast<int>(std::clamp<long>(room, 0, default_line_limit));
+        if (rows < default_visible_rows) throw std::bad_alloc();
+        buffer = std::make_unique<TextBuffer>(rows);
     } catch (const std::bad_alloc&) {
         platform::cputs("MALLOC Error in Call_QVZ_editor() for P\n");
         wait_key_or_click();

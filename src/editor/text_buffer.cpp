@@ -40,8 +40,8 @@ std::vector<LoadChange> inspect_text(std::string_view text, int line_limit, int 
             return true;
         }
         const int pieces = pieces_of(line);
-        int cut = 0, replaced = 0;
-        for (int p = 0; p < pieces && rows < line_limit; ++p, ++rows) {
+        int cut = 0, replaced = 0, p = 0;
+        for (; p < pieces && rows < line_limit; ++p, ++rows) {
             std::string_view piece = line.substr(static_cast<std::size_t>(p) * line_piece, line_piece);
             std::string_view kept = piece.substr(0, static_cast<std::size_t>(column_limit));
             cut += static_cast<int>(piece.size() - kept.size());
@@ -51,6 +51,9 @@ std::vector<LoadChange> inspect_text(std::string_view text, int line_limit, int 
         if (pieces > 1) changes.push_back({LoadChange::Kind::split, number, number, pieces - 1});
         if (cut > 0) changes.push_back({LoadChange::Kind::cut, number, number, cut});
         if (replaced > 0) changes.push_back({LoadChange::Kind::replaced, number, number, replaced});
+        if (p < pieces)
+            changes.push_back({LoadChange::Kind::end_left_out, number, number,
+                               static_cast<int>(line.size() - static_cast<std::size_t>(p) * line_piece)});
         return true;
     });
     if (first_left_out != 0)
@@ -76,6 +79,10 @@ std::string describe(const LoadChange& c, int column_limit) {
         case LoadChange::Kind::left_out:
             std::snprintf(text, sizeof text, "lines %d to %d (%d line%s) past the editor's limit left out",
                           c.first_line, c.last_line, c.count, c.count == 1 ? "" : "s");
+            break;
+        case LoadChange::Kind::end_left_out:
+            std::snprintf(text, sizeof text, "line %d: its last %d characters past the editor's limit left out",
+                          c.first_line, c.count);
             break;
     }
     return text;

@@ -29,11 +29,12 @@ struct LoadChange {
         split,     // a line longer than line_piece continues on further rows
         replaced,  // tabs and other control characters become "#"
         left_out,  // lines past the line limit are not loaded
+        end_left_out,  // the end of a split line falls past the line limit
     };
     Kind kind;
     int first_line;  // the file's line; for left_out the first line left out
     int last_line;   // for left_out the last line; otherwise first_line
-    int count;       // characters cut or replaced, pieces added by a split, lines left out
+    int count;       // characters cut, replaced or left out, pieces added by a split, lines left out
 };
 
 // Everything loading a text would change; empty when the text loads as it stands.

@@ -95,6 +95,10 @@ const Wanted wanted[] = {
     // more information and the manual every help text leads to
     {"mlox_inf.ind", "MORE_INFO_MENU", any_rows},
     {"mlox_man.ind", "MANUAL_CONTENTS", any_rows},
+    // the file manager
+    {"mlox_scr.ind", "EDIT_TEXT", 2},
+    {"mlox_scr.ind", "EDIT_MENU", 7},
+    {"mlox_scr.ind", "EDIT_HELP", 20},
     // the options menu
     {"mlox_scr.ind", "OPTION_MENU", 17},
     {"mlox_scr.ind", "OPTION_HELP", any_rows},

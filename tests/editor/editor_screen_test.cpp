@@ -3,6 +3,8 @@
 // question before a file the editor cannot hold as it stands is opened.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "editor/editor.h"
@@ -138,5 +140,62 @@ TEST(EditorWindow, CtrlCIsIgnoredWhileEditing) {
     EXPECT_EQ(file_text("a.dat"), "yx\n");
     EXPECT_EQ(platform::break_mode(), platform::BreakMode::exit_program);
 }
+
+// Files the editor cannot or should not open as they stand: each is said, and nothing on
+// disk changes when the user declines.
+struct BadFileCase {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* shown;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorBadFile : public testing::TestWithParam<BadFileCase> {};
+
+TEST_P(EditorBadFile, IsSaidAndLeftAsItWas) {
+    const BadFileCase& c = GetParam();
+    ScratchDir dir;
+    c.make("f.dat");
+    const bool is_file = std::filesystem::is_regular_file("f.dat");
+    const auto before = is_file ? std::filesystem::file_size("f.dat") : 0;
+    auto& con = use_script_console();
+    editor::TextBuffer b;
+    con.key(13);  // the message box, or "no" to the question
+    EXPECT_EQ(editor::qvz_edit("f.dat", b), 0);
+    EXPECT_TRUE(con.shown(c.shown)) << c.shown;
+    if (is_file) {
+        EXPECT_EQ(std::filesystem::file_size("f.dat"), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EditorBadFile,
+    testing::Values(
+        BadFileCase{"Directory", [](const std::string& p) { std::filesystem::create_directory(p); },
+                    "it is not a regular file"},
+        BadFileCase{"HundredMegabytes",
+                    [](const std::string& p) {
+                        write_text(p, "x");
+                        std::filesystem::resize_file(p, 100u << 20);
+                    },
+                    "too large for the editor"},
+        BadFileCase{"TenThousandLines",
+                    [](const std::string& p) {
+                        std::string t;
+                        for (int i = 1; i <= 10000; ++i) t += std::to_string(i) + "\n";
+                        write_text(p, t);
+                    },
+                    "lines 401 to 10000 (9600 lines) past the editor's limit left out"},
+        BadFileCase{"OneMegabyteLine", [](const std::string& p) { write_text(p, std::string(1u << 20, '7') + "\n"); },
+                    "line 1: its last 1000576 characters past the editor's limit left out"},
+        BadFileCase{"Binary",
+                    [](const std::string& p) {
+                        std::string t;
+                        for (int i = 0; i < 4096; ++i) t.push_back(static_cast<char>(i * 37));
+                        write_text(p, t);
+                    },
+                    "shown and saved as \"#\""}),
+    [](const testing::TestParamInfo<BadFileCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
