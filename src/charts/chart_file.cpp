@@ -5,6 +5,7 @@
 #include <new>
 
 #include "charts/chart_drawing.h"
+#include "charts/control/attribute_chart.h"
 #include "charts/control/xbar_r.h"
 #include "charts/planned_chart_types.h"
 #include "charts/raw_data.h"
@@ -19,10 +20,10 @@ const std::array<const chart_type_entry*, 15> table = {{
     &planned::xbar_s,
     &planned::xmr,
     &planned::run,
-    &planned::p,
-    &planned::u,
-    &planned::pn,
-    &planned::c,
+    &p_chart::chart_type,
+    &u_chart::chart_type,
+    &pn_chart::chart_type,
+    &c_chart::chart_type,
     &planned::bar,
     &planned::pareto,
     &planned::pie,

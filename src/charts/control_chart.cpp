@@ -294,8 +294,20 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
     const chart_load got = load_chart_record(*type, chart_file, *rec);
     if (got != chart_load::ok) {
         leave_chart_graphics(print_driver);
-        if (got == chart_load::unopenable) return chart_file_unopenable;
-        if (got == chart_load::damaged) console_message_and_key(damaged_chart_text(d.type_name, chart_file));
+        auto say = [&](const char* format) {
+            if (!format) return;
+            char text[200];
+            std::snprintf(text, sizeof text, format, chart_file ? chart_file : "");
+            console_message_and_key(text);
+        };
+        if (got == chart_load::unopenable) {
+            say(d.unopenable_text);
+            return chart_file_unopenable;
+        }
+        if (got == chart_load::damaged)
+            console_message_and_key(damaged_chart_text(d.type_name, chart_file));
+        else
+            say(d.unreadable_text);
         return chart_file_unreadable;
     }
     const ChartRecord& r = *rec;

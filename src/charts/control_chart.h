@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ struct control_chart_fields {
     text_field key_prompt, title;
     i16_field title_size;
     text_field subtitle, vertical_label, horizontal_label, chart_name;
-    i16_field decimals;
+    std::optional<i16_field> decimals;  // none for a type whose labels have fixed decimals
     i16_field centre_y, x_origin, zero_y;
     control_panel_fields chart1, chart2;
 };
@@ -170,19 +171,24 @@ struct control_display {
     char second_mark;        // of the lower chart ('R'); 0 for a one-chart type
     bool (*two_charts)(const ChartRecord& r) = nullptr;  // null: always one chart
     const control_display_steps* steps = nullptr;        // null: every step the common way
+    // Console texts (a format taking the chart file name) said, with a wait for a key, when
+    // the chart file cannot be opened or read; null: nothing is said.
+    const char* unopenable_text = nullptr;
+    const char* unreadable_text = nullptr;
 };
 
 // The table entry of a control chart: its name and marks (title size, decimals) from its
 // display and fields, the chart name its set-up stores ("X-Bar R Chart"), its record size,
 // its operations, the record checks that are its own (null: none) and its plotted series
-// (plotted_series_of).
+// (plotted_series_of); the decimals stored may be at most most_decimals.
 constexpr chart_type_entry control_chart_entry(const control_display& d, const char* chart_name,
                                                std::uint16_t record_bytes, raw_data_check_fn check,
                                                setup_fn setup, control_display_fn show,
-                                               record_check_fn own_check, series_layout series) {
+                                               record_check_fn own_check, series_layout series,
+                                               std::int16_t most_decimals = 5) {
     const control_chart_fields& f = *d.fields;
     return {d.type_name, chart_kind::control, record_bytes, check, setup, show, nullptr, own_check,
-            {f.title_size, f.decimals, f.chart_name, chart_name}, series};
+            {f.title_size, f.decimals, f.chart_name, chart_name, most_decimals}, series};
 }
 
 // Reads the chart file and draws the chart, highlighting points first..last (1-based, 0 for

@@ -1,4 +1,4 @@
-// Pixel-exact pages of the X-bar R display. After an intended change of the drawing, look at
+// Pixel-exact pages of the control-chart displays. After an intended change of the drawing, look at
 // the new pages and regenerate them with:
 //     QVZ_UPDATE_GOLDEN=1 build/test_charts --gtest_filter='ChartGolden*'
 #include <gtest/gtest.h>
@@ -17,13 +17,13 @@ class ChartGolden : public ChartDir {
 protected:
     // Sets up the chart from a raw data file, shows it and compares the page shown.
     void expect_page(const std::string& golden, const std::string& raw, int first, int last,
-                     const char* mark, const char* message) {
+                     const char* mark, const char* message, const char* type = "XBAR_R") {
         std::snprintf(current_status.raw_data_file, sizeof current_status.raw_data_file, "%s", raw.c_str());
         const utimbuf stamp{fixed_clock - 86400 * 40, fixed_clock - 86400 * 40};
         ::utime(raw.c_str(), &stamp);
-        ASSERT_EQ(setup_chart("XBAR_R", raw.c_str(), "mlox.cht", 0), 1);
+        ASSERT_EQ(setup_chart(type, raw.c_str(), "mlox.cht", 0), 1);
         console->key(' ');
-        ASSERT_EQ(show_chart("XBAR_R", "mlox.cht", first, last, mark, message, 0), 1);
+        ASSERT_EQ(show_chart(type, "mlox.cht", first, last, mark, message, 0), 1);
         const std::filesystem::path shown = pages().back();
         if (std::getenv("QVZ_UPDATE_GOLDEN")) {
             std::filesystem::create_directories(golden_dir);
@@ -46,6 +46,8 @@ protected:
     void SetUp() override {
         ChartDir::SetUp();
         std::filesystem::copy_file(QVZ_TEST_DATA "/charts/piston.dat", "piston.dat");
+        for (const char* name : {"solder.dat", "weave.dat", "cartons.dat", "bodies.dat"})
+            std::filesystem::copy_file(std::string(QVZ_TEST_DATA "/charts/attribute/") + name, name);
     }
 };
 
@@ -68,5 +70,31 @@ TEST_F(ChartGolden, SubgroupSizeOne) {
     write("single.dat", raw_data("1", sample_values(30, 25.0, 0.02), "Turned Shaft Diameter"));
     expect_page("xbar_r_single.png", "single.dat", 0, 0, "", "");
 }
+
+// The attribute charts: stepped limits of varying sample sizes (P, U), straight limits (PN,
+// C), the C chart's lower levels below zero left out.
+TEST_F(ChartGolden, PChartOfVaryingSampleSizes) { expect_page("p_plain.png", "solder.dat", 0, 0, "", "", "P"); }
+
+TEST_F(ChartGolden, PChartWithHeaderBlockAndHighlight) {
+    active_enhanced_print = 1;
+    expect_page("p_header_mark.png", "solder.dat", 16, 25, "P", "shift_up", "P");
+}
+
+TEST_F(ChartGolden, UChartOfVaryingUnits) { expect_page("u_plain.png", "weave.dat", 0, 0, "", "", "U"); }
+
+TEST_F(ChartGolden, UChartHighlight) { expect_page("u_mark.png", "weave.dat", 3, 9, "U", "run", "U"); }
+
+TEST_F(ChartGolden, PnChart) { expect_page("pn_plain.png", "cartons.dat", 0, 0, "", "", "PN"); }
+
+TEST_F(ChartGolden, PnChartWithHeaderBlockAndHighlight) {
+    active_enhanced_print = 1;
+    expect_page("pn_header_mark.png", "cartons.dat", 11, 20, "PN", "inc_trend", "PN");
+}
+
+TEST_F(ChartGolden, CChartWithLowerLevelsBelowZero) {
+    expect_page("c_plain.png", "bodies.dat", 0, 0, "", "", "C");
+}
+
+TEST_F(ChartGolden, CChartHighlight) { expect_page("c_mark.png", "bodies.dat", 12, 15, "C", "freak_point", "C"); }
 
 }  // namespace
