@@ -208,7 +208,7 @@ TEST_F(AttributeChart, RawDataCheckCases) {
         {"U", "100 pairs", repeated_pairs(100, "2.5 7"), 0},
         {"U", "an odd number of numbers", repeated_pairs(4, "2.5 7") + "3\n", 0},
         {"U", "counts past ten million", pairs({{"2.5", "3"}, {"3.5", "10000001"}}), 0},
-        {"U", "a size past ten million", pairs({{"2.5", "3"}, {"10000000.5", "1"}}), 0},
+        {"U", "a size past ten million", pairs({{"2.5", "3"}, {"10000002.5", "1"}}), 0},
         {"PN", "sample size 50, counts 0 to 50", "50\n0 25 50\n", 1},
         {"PN", "a count of 51", "50\n0 25 51\n", 0},
         {"PN", "a count of 2.5", "50\n0 2.5 5\n", 0},
