@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "charts/chart_file.h"
 #include "platform/console.h"
 #include "screen/menu.h"
-#include "screen/paragraph.h"
+#include "screen/paragraph_table.h"
 #include "screen/primitives.h"
 
 namespace {
@@ -24,45 +24,29 @@ enum Para {
     PARAGRAPH_COUNT
 };
 
-struct ParagraphSlot {
-    const char* name;
-    int rows;
+constexpr paragraph_slot kSlots[PARAGRAPH_COUNT] = {
+    {"mlox_scr.ind", "TOP_CHART_MENU", 5},           {"mlox_scr.ind", "TOP_CHART_TEXT", 2},
+    {"mlox_scr.ind", "TOP_CHART_HELP", 28},          {"mlox_scr.ind", "CHART_MENU_RESPONSES", 11},
+    {"mlox_scr.ind", "CHART_MENU_TEXT", 2},          {"mlox_scr.ind", "CHART_MENU_HELP", 16},
+    {"mlox_scr.ind", "DIAGRAM_MENU_RESPONSES", 8},   {"mlox_scr.ind", "DIAGRAM_MENU_TEXT", 2},
+    {"mlox_scr.ind", "DIAGRAM_MENU_HELP", 16},       {"mlox_scr.ind", "DATA_TYPE_TEXT", 2},
+    {"mlox_scr.ind", "DATA_TYPE_MENU", 2},           {"mlox_scr.ind", "DATA_TYPE_HELP", 12},
+    {"mlox_scr.ind", "SAMPLE_SIZE_TEXT", 2},         {"mlox_scr.ind", "SAMPLE_SIZE_MENU", 2},
+    {"mlox_scr.ind", "SAMPLE_SIZE_HELP", 10},        {"mlox_scr.ind", "SAMPLE_CARDINALITY_TEXT", 3},
+    {"mlox_scr.ind", "SAMPLE_CARDINALITY_MENU", 3},  {"mlox_scr.ind", "SAMPLE_CARDINALITY_HELP", 10},
+    {"mlox_scr.ind", "DEFECT_TEXT", 2},              {"mlox_scr.ind", "DEFECT_MENU", 2},
+    {"mlox_scr.ind", "DEFECT_HELP", 12},
 };
 
-constexpr ParagraphSlot kSlots[PARAGRAPH_COUNT] = {
-    {"TOP_CHART_MENU", 5},          {"TOP_CHART_TEXT", 2},          {"TOP_CHART_HELP", 28},
-    {"CHART_MENU_RESPONSES", 11},   {"CHART_MENU_TEXT", 2},         {"CHART_MENU_HELP", 16},
-    {"DIAGRAM_MENU_RESPONSES", 8},  {"DIAGRAM_MENU_TEXT", 2},       {"DIAGRAM_MENU_HELP", 16},
-    {"DATA_TYPE_TEXT", 2},          {"DATA_TYPE_MENU", 2},          {"DATA_TYPE_HELP", 12},
-    {"SAMPLE_SIZE_TEXT", 2},        {"SAMPLE_SIZE_MENU", 2},        {"SAMPLE_SIZE_HELP", 10},
-    {"SAMPLE_CARDINALITY_TEXT", 3}, {"SAMPLE_CARDINALITY_MENU", 3}, {"SAMPLE_CARDINALITY_HELP", 10},
-    {"DEFECT_TEXT", 2},             {"DEFECT_MENU", 2},             {"DEFECT_HELP", 12},
-};
-
-constexpr int kMostRows = 28;
-
-// The dialog's screen record: the line counts and the texts of its paragraphs.
-struct ChartSelectScreen {
-    std::int16_t count[PARAGRAPH_COUNT];
-    text_row rows[PARAGRAPH_COUNT][kMostRows];
-};
-
-ChartSelectScreen* scr = nullptr;
+// The dialog's paragraphs, loaded at start-up.
+std::unique_ptr<ParagraphTable> scr;
 std::int16_t top_cursor = 0, chart_cursor = 0, diagram_cursor = 0;
-
-// Retrieves a paragraph into its slot; a longer paragraph keeps only the lines its
-// screen has room for.
-void load(Para p) {
-    const ParagraphSlot& s = kSlots[p];
-    int n = retrieve_paragraph("mlox_scr.ind", s.name, scr->rows[p], s.rows);
-    scr->count[p] = static_cast<std::int16_t>(n < 0 ? 0 : n > s.rows ? s.rows : n);
-}
 
 // One question: the header, the items and the help of the dialog's paragraphs; the first
 // character of the chosen item, or 0 when the user leaves.
 char ask(Para text, Para items, Para help, int column, int row, std::int16_t& cursor) {
-    return select_menu_choice(&cursor, column, row, scr->rows[text], scr->count[text], scr->rows[items],
-                              scr->count[items], "mlox_scr.ind", kSlots[help].name);
+    return select_menu_choice(&cursor, column, row, scr->rows(text), scr->count(text), scr->rows(items),
+                              scr->count(items), kSlots[help].index, kSlots[help].name);
 }
 
 // The decision of the dialog's current run.
@@ -105,17 +89,12 @@ void guided_questions(char* chart_type) {
 
 }  // namespace
 
+std::span<const paragraph_slot> chart_type_dialog_paragraphs() { return kSlots; }
+
 void init_select_chart_type() {
-    if (!scr) {
-        scr = new (std::nothrow) ChartSelectScreen{};
-        if (!scr) {
-            platform::cputs("\nmalloc error in init_select_chart_type() for scr\n");
-            platform::getch();
-            platform::exit_program(0);
-        }
-    }
+    if (scr) scr->reload();
+    else scr = ParagraphTable::load(kSlots, "init_select_chart_type() for scr");
     top_cursor = chart_cursor = diagram_cursor = 0;
-    for (int p = 0; p < PARAGRAPH_COUNT; ++p) load(static_cast<Para>(p));
 }
 
 chart_type_choice select_chart_type(char* chart_type) {

@@ -1,6 +1,13 @@
 // The chart-type dialog: a chart type named from a list, or found by questions about the data.
 #pragma once
 
+#include <span>
+
+#include "screen/paragraph_table.h"
+
+// The paragraphs of the dialog, with the rows it holds for each.
+std::span<const paragraph_slot> chart_type_dialog_paragraphs();
+
 // Once at start-up: retrieves the dialog's paragraphs and resets its remembered cursors.
 void init_select_chart_type();
 

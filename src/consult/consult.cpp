@@ -254,6 +254,19 @@ void show_pattern(const char* chart_type, const char* chart_file, const chart_ex
 
 }  // namespace
 
+namespace {
+
+constexpr paragraph_slot consult_slots[CONSULT_PARAGRAPH_COUNT] = {
+    {"mlox_scr.ind", "CONSULT_TEXT", 2},
+    {"mlox_scr.ind", "CONSULT_HELP", 13},
+    {"mlox_scr.ind", "VIEW_TEXT", 2},
+    {"mlox_scr.ind", "VIEW_HELP", 75},
+};
+
+}  // namespace
+
+std::span<const paragraph_slot> consult_paragraphs() { return consult_slots; }
+
 void init_show_consult_pats() {
     consult_screen = new (std::nothrow) consult_screen_record{};
     if (!consult_screen) {
@@ -261,15 +274,7 @@ void init_show_consult_pats() {
         platform::getch();
         platform::exit_program(0);
     }
-    auto load = [](const char* name, text_row* rows, int max_rows) {
-        const int n = retrieve_paragraph("mlox_scr.ind", name, rows, max_rows);
-        return static_cast<std::int16_t>(n < 0 ? 0 : n);
-    };
-    consult_screen_record& s = *consult_screen;
-    s.consult_text_count = load("CONSULT_TEXT", s.consult_text, consult_text_rows);
-    s.consult_help_count = load("CONSULT_HELP", s.consult_help, consult_help_rows);
-    s.view_text_count = load("VIEW_TEXT", s.view_text, view_text_rows);
-    s.view_help_count = load("VIEW_HELP", s.view_help, view_help_rows);
+    consult_screen->paragraphs = ParagraphTable::load(consult_slots, "init_show_consult_pats for data");
 }
 
 void show_pattern_summary(const char* pattern_file, pattern_tables& t, std::int16_t* count) {
@@ -324,8 +329,9 @@ void view_patterns_menu(const char* chart_type, const char* chart_file, int coun
     for (;;) {
         const int items = build_items(consult_screen->items, " 1 View Graphic of all patterns", count, t);
         clear_screen();
-        const int choice = choose_item(cursor, consult_screen->view_text, consult_screen->view_text_count,
-                                       consult_screen->view_help, consult_screen->view_help_count, items);
+        const ParagraphTable& p = *consult_screen->paragraphs;
+        const int choice = choose_item(cursor, p.rows(VIEW_TEXT), p.count(VIEW_TEXT), p.rows(VIEW_HELP),
+                                       p.count(VIEW_HELP), items);
         if (choice == 0 || choice == count + 2) break;
         if (choice < 1 || choice > count + 2) continue;
         const chart_extent e = read_extent(chart_type, chart_file);
@@ -368,8 +374,9 @@ void consult_patterns(const char*, const char*, int count, const pattern_tables&
     for (;;) {
         const int items = build_items(consult_screen->items, " 1  Consult on all patterns", count, t);
         clear_screen();
-        const int choice = choose_item(cursor, consult_screen->consult_text, consult_screen->consult_text_count,
-                                       consult_screen->consult_help, consult_screen->consult_help_count, items);
+        const ParagraphTable& p = *consult_screen->paragraphs;
+        const int choice = choose_item(cursor, p.rows(CONSULT_TEXT), p.count(CONSULT_TEXT), p.rows(CONSULT_HELP),
+                                       p.count(CONSULT_HELP), items);
         if (choice == 0) return;  // left without a choice: no wrap-up
         if (choice == count + 2) break;
         if (choice == 1) {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 
+#include "screen/paragraph_table.h"
 #include "screen/rows.h"
 #include "search/search.h"
 
@@ -31,17 +34,12 @@ struct pattern_tables {
 // The tables the main menu works with; they last as long as the program.
 pattern_tables& consult_pattern_tables();
 
-// The texts of the view and consultation menus, loaded once at start-up.
-inline constexpr int consult_text_rows = 2, consult_help_rows = 13, view_text_rows = 2, view_help_rows = 75;
+// The paragraphs of the view and consultation menus (header and help of each), with the
+// rows held for them; loaded once at start-up.
+enum consult_paragraph { CONSULT_TEXT, CONSULT_HELP, VIEW_TEXT, VIEW_HELP, CONSULT_PARAGRAPH_COUNT };
+std::span<const paragraph_slot> consult_paragraphs();
 struct consult_screen_record {
-    std::int16_t consult_text_count;
-    std::int16_t consult_help_count;
-    std::int16_t view_text_count;
-    std::int16_t view_help_count;
-    text_row consult_text[consult_text_rows];
-    text_row consult_help[consult_help_rows];
-    text_row view_text[view_text_rows];
-    text_row view_help[view_help_rows];
+    std::unique_ptr<ParagraphTable> paragraphs;
     text_row items[pattern_table_rows];  // the items of the view and consultation menus
 };
 extern consult_screen_record* consult_screen;

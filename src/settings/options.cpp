@@ -5,42 +5,42 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "platform/console.h"
 #include "screen/menu.h"
-#include "screen/paragraph.h"
+#include "screen/paragraph_table.h"
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
 #include "settings/config_files.h"
 #include "settings/current_settings.h"
+#include "settings/sub_menu.h"
 
 namespace {
 
-struct Slot {
-    const char* name;
-    int rows;
-};
-
 // The paragraphs of the option menu and its sub-menus, with the room each has.
 enum Para { OPTION_MENU, CL_TEXT, CL_MENU, OD_TEXT, OD_MENU, FONT_TEXT, FONT_MENU, FONTSIZE_TEXT, FONTSIZE_MENU, TEXT_TEXT, PARA_COUNT };
-constexpr Slot kSlots[PARA_COUNT] = {
-    {"OPTION_MENU", 17}, {"CL_TEXT", 5},       {"CL_MENU", 8},        {"OD_TEXT", 5}, {"OD_MENU", 5},
-    {"FONT_TEXT", 4},    {"FONT_MENU", 5},     {"FONTSIZE_TEXT", 4},  {"FONTSIZE_MENU", 12}, {"TEXT_TEXT", 4},
+constexpr paragraph_slot kSlots[PARA_COUNT] = {
+    {"mlox_scr.ind", "OPTION_MENU", 17},  {"mlox_scr.ind", "CL_TEXT", 5},       {"mlox_scr.ind", "CL_MENU", 8},
+    {"mlox_scr.ind", "OD_TEXT", 5},       {"mlox_scr.ind", "OD_MENU", 5},       {"mlox_scr.ind", "FONT_TEXT", 4},
+    {"mlox_scr.ind", "FONT_MENU", 5},     {"mlox_scr.ind", "FONTSIZE_TEXT", 4}, {"mlox_scr.ind", "FONTSIZE_MENU", 12},
+    {"mlox_scr.ind", "TEXT_TEXT", 4},
 };
 
 }  // namespace
 
 struct options_screen {
-    text_row rows[PARA_COUNT][17];
-    std::int16_t count[PARA_COUNT];
+    std::unique_ptr<ParagraphTable> paragraphs;
     text_row status[17];
 };
 
 namespace {
 
 options_screen* work = nullptr;
+
+ParagraphTable& menu() { return *work->paragraphs; }
 
 const char* state_word(int flag) { return flag ? "ON" : "OFF"; }
 
@@ -67,10 +67,8 @@ void two_values(char* line, const char* first, float a, const char* second, floa
 }
 
 void load_paragraphs() {
-    for (int p = 0; p < PARA_COUNT; ++p) {
-        int n = retrieve_paragraph("mlox_scr.ind", kSlots[p].name, work->rows[p], kSlots[p].rows);
-        work->count[p] = static_cast<std::int16_t>(n < 0 ? 0 : n);
-    }
+    if (work->paragraphs) work->paragraphs->reload();
+    else work->paragraphs = ParagraphTable::load(kSlots, "load_options_cfg() for the option screen");
     std::snprintf(work->status[0], row_bytes, "      CURRENT OPTIONS SETTINGS    ");
     std::snprintf(work->status[1], row_bytes, "------------------------------------");
     work->status[2][0] = '\0';
@@ -79,26 +77,8 @@ void load_paragraphs() {
 // Rewrites an item line addressed by its letter's position, when the menu has that line.
 void set_item(char letter, char key, const char* label, int flag) {
     int i = letter - 'A';
-    if (i >= work->count[OPTION_MENU]) return;
-    std::snprintf(work->rows[OPTION_MENU][i], row_bytes, "%c. %s %s", key, label, state_word(flag));
-}
-
-// One sub-menu, over the screen saved in screen_buffer: the chosen item's first character,
-// or 0 after Esc; the chosen row's text in chosen (padded as the menu returns it).
-char sub_menu(Para text, Para items, const char* help, std::int16_t& cursor, char* chosen) {
-    save_screen(1, 1, 80, 25, screen_buffer);
-    return select_menu_choice(&cursor, 15, 7, work->rows[text], work->count[text], work->rows[items],
-                              work->count[items], "mlox_scr.ind", help, chosen);
-}
-
-// The item text after its three-character prefix (letter, point, blank), trailing blanks removed.
-void copy_item_name(char* field, std::size_t size, const char* item) {
-    const char* p = std::strlen(item) > 3 ? item + 3 : "";
-    std::size_t n = std::strlen(p);
-    while (n > 0 && p[n - 1] == ' ') --n;
-    if (n >= size) n = size - 1;
-    std::memcpy(field, p, n);
-    field[n] = '\0';
+    if (i >= menu().count(OPTION_MENU)) return;
+    std::snprintf(menu().rows(OPTION_MENU)[i], row_bytes, "%c. %s %s", key, label, state_word(flag));
 }
 
 // "nan", "inf" and numbers beyond the float range scan, but are no value for a limit.
@@ -107,7 +87,7 @@ void copy_item_name(char* field, std::size_t size, const char* item) {
 template <std::size_t N>
 void choose_font(Para header, const char* help, std::int16_t& cursor, std::int16_t& font, char (&name)[N]) {
     char chosen[50] = {};
-    char k = sub_menu(header, FONT_MENU, help, cursor, chosen);
+    char k = sub_menu(menu(), header, FONT_MENU, help, cursor, chosen);
     if (k < 'A' || k > 'E') return;
     font = static_cast<std::int16_t>(k - 'A');
     copy_item_name(name, N, chosen);
@@ -119,6 +99,8 @@ void prompt_float(int row, const char* text, float& field) {
 }
 
 }  // namespace
+
+std::span<const paragraph_slot> option_menu_paragraphs() { return kSlots; }
 
 void init_options_screen() {
     if (!work) {
@@ -187,18 +169,18 @@ void options_menu() {
     // Items E to I and L are shown but can never be chosen.
     for (char letter : {'E', 'F', 'G', 'H', 'I', 'L'}) {
         int i = letter - 'A';
-        if (i < work->count[OPTION_MENU]) work->rows[OPTION_MENU][i][0] = static_cast<char>(254);
+        if (i < menu().count(OPTION_MENU)) menu().rows(OPTION_MENU)[i][0] = static_cast<char>(254);
     }
     std::int16_t cursor = 0, string_cursor = 0, font_cursor = 0;
     for (bool open = true; open;) {
         format_options_status(work, o);
-        if (work->count[OPTION_MENU] == 0) break;
-        char key = select_menu_choice(&cursor, 6, 5, work->status, 17, work->rows[OPTION_MENU],
-                                      work->count[OPTION_MENU], "mlox_scr.ind", "OPTION_HELP");
+        if (menu().count(OPTION_MENU) == 0) break;
+        char key = select_menu_choice(&cursor, 6, 5, work->status, 17, menu().rows(OPTION_MENU),
+                                      menu().count(OPTION_MENU), kSlots[OPTION_MENU].index, "OPTION_HELP");
         char chosen[50] = {};
         switch (key) {
             case 'A':
-                switch (sub_menu(CL_TEXT, CL_MENU, "CL_HELP", string_cursor, nullptr)) {
+                switch (sub_menu(menu(), CL_TEXT, CL_MENU, "CL_HELP", string_cursor)) {
                     case 'A': std::snprintf(o->control_limit_type, 21, "TABLE"); break;
                     case 'B': std::snprintf(o->control_limit_type, 21, "SIGMA(N)"); break;
                     case 'C': std::snprintf(o->control_limit_type, 21, "SIGMA(N-1)"); break;
@@ -226,7 +208,7 @@ void options_menu() {
                 restore_screen(1, 1, 80, 25, screen_buffer);
                 break;
             case 'O': {
-                if (sub_menu(FONTSIZE_TEXT, FONTSIZE_MENU, "FONTSIZE_HELP", font_cursor, chosen) != 0) {
+                if (sub_menu(menu(), FONTSIZE_TEXT, FONTSIZE_MENU, "FONTSIZE_HELP", font_cursor, chosen) != 0) {
                     int size = 0;
                     // A size outside the font sizes would be drawn as nothing sensible.
                     if (std::sscanf(chosen, "%d", &size) == 1 && size >= 0 && size <= 10)

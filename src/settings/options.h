@@ -1,10 +1,16 @@
 // The option menu over the options record.
 #pragma once
 
+#include <span>
+
+#include "screen/paragraph_table.h"
 #include "settings/options_record.h"
 
 // The option menu's work record: its paragraphs, their line counts and the status block.
 struct options_screen;
+
+// The paragraphs of the option menu and its sub-menus, with the rows it holds for each.
+std::span<const paragraph_slot> option_menu_paragraphs();
 
 // Once at start-up, after the record is loaded: retrieves the menu's paragraphs.
 void init_options_screen();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "screen/menu.h"
 #include "screen/mouse.h"
 #include "screen/paragraph.h"
+#include "screen/paragraph_table.h"
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
 #include "search/search.h"
@@ -40,28 +42,31 @@ constexpr std::uint8_t kDisabled = 254;
 
 
 
+// The main menu's paragraphs: its items, and the pattern-search submenu's items and header.
+enum MainPara { TOP_MENU_RESPONSES, FIND_PAT_MENU, FIND_PAT_TEXT, MAIN_PARA_COUNT };
+constexpr paragraph_slot kSlots[MAIN_PARA_COUNT] = {
+    {"mlox_scr.ind", "TOP_MENU_RESPONSES", 12},
+    {"mlox_scr.ind", "FIND_PAT_MENU", 6},
+    {"mlox_scr.ind", "FIND_PAT_TEXT", 2},
+};
+
 // The main menu's screen record.
 struct MainScreen {
-    std::int16_t response_count;
-    std::int16_t find_count;
-    std::int16_t find_text_count;
-    text_row responses[12];
+    std::unique_ptr<ParagraphTable> paragraphs;
     text_row status[17];
     char help[2][100];
-    text_row find_menu[6];
-    text_row find_text[2];
     char find_help[2][100];
+
+    text_row* responses() { return paragraphs->rows(TOP_MENU_RESPONSES); }
+    std::int16_t response_count() const { return paragraphs->count(TOP_MENU_RESPONSES); }
+    const text_row* find_menu() const { return paragraphs->rows(FIND_PAT_MENU); }
+    std::int16_t find_count() const { return paragraphs->count(FIND_PAT_MENU); }
 };
 
 void set_row(text_row& row, const char* text) { std::snprintf(row, row_bytes, "%s", text); }
 
 void fill_screen_record(MainScreen& s) {
-    int n = retrieve_paragraph("mlox_scr.ind", "TOP_MENU_RESPONSES", s.responses, 12);
-    s.response_count = static_cast<std::int16_t>(n < 0 ? 0 : n);
-    n = retrieve_paragraph("mlox_scr.ind", "FIND_PAT_MENU", s.find_menu, 6);
-    s.find_count = static_cast<std::int16_t>(n < 0 ? 0 : n);
-    n = retrieve_paragraph("mlox_scr.ind", "FIND_PAT_TEXT", s.find_text, 2);
-    s.find_text_count = static_cast<std::int16_t>(n < 0 ? 0 : n);
+    s.paragraphs = ParagraphTable::load(kSlots, "main for scr");
     std::snprintf(s.help[0], 100, "mlox_scr.ind");
     std::snprintf(s.help[1], 100, "TOP_MENU_HELP");
     std::snprintf(s.find_help[0], 100, "mlox_scr.ind");
@@ -91,10 +96,10 @@ void fill_screen_record(MainScreen& s) {
 
 void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
     char result[3][50] = {};
-    if (s.find_count > 0) {
+    if (s.find_count() > 0) {
         text_row responses[6];
-        std::memcpy(responses, s.find_menu, sizeof(text_row) * static_cast<std::size_t>(s.find_count));
-        select_menu(&cursor, 35, 13, nullptr, 0, responses, s.find_count, s.find_help, -1, result, "single");
+        std::memcpy(responses, s.find_menu(), sizeof(text_row) * static_cast<std::size_t>(s.find_count()));
+        select_menu(&cursor, 35, 13, nullptr, 0, responses, s.find_count(), s.find_help, -1, result, "single");
     }
     char answer[20] = {};
     switch (result[0][0]) {
@@ -149,7 +154,7 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
     shell::set_raw_data_file(argv[1]);
     if (current_status.raw_data_ok) {
         cursor = 1;
-        if (s.response_count > 0) s.responses[0][0] = static_cast<char>(kDisabled);
+        if (s.response_count() > 0) s.responses()[0][0] = static_cast<char>(kDisabled);
     }
     if (argc < 3) return;
     shell::set_chart_type(argv[2]);
@@ -160,14 +165,14 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
                          current_status.chart_type_selected;
     if (all_set) {
         cursor = 2;
-        if (s.response_count > 1) s.responses[1][0] = static_cast<char>(kDisabled);
+        if (s.response_count() > 1) s.responses()[1][0] = static_cast<char>(kDisabled);
     }
     if (argc < 4) return;
     if (current_status.chart_ready == 1) {
         shell::use_demonstration_patterns(argv[3]);
         shell::summarize_patterns();
-        if (current_status.search_state != search_state::none && all_set && s.response_count > 3)
-            s.responses[3][0] = static_cast<char>(kDisabled);
+        if (current_status.search_state != search_state::none && all_set && s.response_count() > 3)
+            s.responses()[3][0] = static_cast<char>(kDisabled);
     }
 }
 
@@ -189,6 +194,8 @@ bool arguments_fit(int argc, char** argv) {
 }
 
 }  // namespace
+
+std::span<const paragraph_slot> main_menu_paragraphs() { return kSlots; }
 
 void update_status_panel(text_row* status, text_row* responses) {
     const status_record& c = current_status;
@@ -254,14 +261,14 @@ void main_menu(int argc, char** argv) {
 
     for (;;) {
         clear_screen();
-        update_status_panel(s->status, s->responses);
+        update_status_panel(s->status, s->responses());
         char result[3][50] = {};
-        if (s->response_count < 6) {
+        if (s->response_count() < 6) {
             show_error_box("\n***** ERROR!  The main menu's texts are missing from \"mlox_scr.pgh\" *****\n");
             result[0][0] = 'q';
         } else {
-            select_menu_scrolled(&cursor, 4, 6, s->status, 10 + notice_rows, s->responses, s->response_count, s->help,
-                                 -1, result, "single", s->response_count);
+            select_menu_scrolled(&cursor, 4, 6, s->status, 10 + notice_rows, s->responses(), s->response_count(), s->help,
+                                 -1, result, "single", s->response_count());
         }
         switch (static_cast<unsigned char>(result[0][0])) {
             case 'A':

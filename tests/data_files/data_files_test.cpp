@@ -12,14 +12,19 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "charts/chart_select.h"
+#include "consult/consult.h"
 #include "screen/hypertext.h"
 #include "screen/paragraph.h"
 #include "screen/screen_support.h"
 #include "search/pattern_list.h"
+#include "settings/options.h"
+#include "shell/main_menu.h"
 
 namespace fs = std::filesystem;
 using namespace screen_test;
@@ -40,51 +45,24 @@ constexpr int lesson_rows = 25;
 constexpr int box_rows = 25;  // a paragraph box retrieves into 25 rows
 constexpr int any_rows = -1;
 
-// Every paragraph the program retrieves by name, with the rows it holds for it.
+// Every paragraph the program retrieves by name, with the rows it holds for it: the
+// paragraph tables of the screens that hold their paragraphs in rows, and below the
+// paragraphs shown by name (help texts, boxes, the viewer).
 struct Wanted {
     const char* index;
     const char* name;
     int max_rows;  // any_rows: shown through the viewer or a box, no fixed room
 };
-const Wanted wanted[] = {
+const Wanted shown_by_name[] = {
     // the main menu and its pattern-search submenu
-    {"mlox_scr.ind", "TOP_MENU_RESPONSES", 12},
     {"mlox_scr.ind", "TOP_MENU_HELP", any_rows},
-    {"mlox_scr.ind", "FIND_PAT_MENU", 6},
-    {"mlox_scr.ind", "FIND_PAT_TEXT", 2},
     {"mlox_scr.ind", "FIND_PAT_HELP", any_rows},
     {"mlox_scr.ind", "view_in_control_chart", box_rows},
     {"mlox_scr.ind", "Next Version", box_rows},
     // file-name entry and the file list
     {"mlox_scr.ind", "get_fname help", 10},
     {"mlox_scr.ind", "get_fname help1", any_rows},
-    // the chart-type dialog
-    {"mlox_scr.ind", "TOP_CHART_MENU", 5},
-    {"mlox_scr.ind", "TOP_CHART_TEXT", 2},
-    {"mlox_scr.ind", "TOP_CHART_HELP", 28},
-    {"mlox_scr.ind", "CHART_MENU_RESPONSES", 11},
-    {"mlox_scr.ind", "CHART_MENU_TEXT", 2},
-    {"mlox_scr.ind", "CHART_MENU_HELP", 16},
-    {"mlox_scr.ind", "DIAGRAM_MENU_RESPONSES", 8},
-    {"mlox_scr.ind", "DIAGRAM_MENU_TEXT", 2},
-    {"mlox_scr.ind", "DIAGRAM_MENU_HELP", 16},
-    {"mlox_scr.ind", "DATA_TYPE_TEXT", 2},
-    {"mlox_scr.ind", "DATA_TYPE_MENU", 2},
-    {"mlox_scr.ind", "DATA_TYPE_HELP", 12},
-    {"mlox_scr.ind", "SAMPLE_SIZE_TEXT", 2},
-    {"mlox_scr.ind", "SAMPLE_SIZE_MENU", 2},
-    {"mlox_scr.ind", "SAMPLE_SIZE_HELP", 10},
-    {"mlox_scr.ind", "SAMPLE_CARDINALITY_TEXT", 3},
-    {"mlox_scr.ind", "SAMPLE_CARDINALITY_MENU", 3},
-    {"mlox_scr.ind", "SAMPLE_CARDINALITY_HELP", 10},
-    {"mlox_scr.ind", "DEFECT_TEXT", 2},
-    {"mlox_scr.ind", "DEFECT_MENU", 2},
-    {"mlox_scr.ind", "DEFECT_HELP", 12},
     // pattern views and consultation
-    {"mlox_scr.ind", "CONSULT_TEXT", 2},
-    {"mlox_scr.ind", "CONSULT_HELP", 13},
-    {"mlox_scr.ind", "VIEW_TEXT", 2},
-    {"mlox_scr.ind", "VIEW_HELP", 75},
     {"mlox_scr.ind", "conclusion_1", box_rows},
     {"mlox_scr.ind", "investigate_1", box_rows},
     {"mlox_scr.ind", "investigate_2", box_rows},
@@ -100,21 +78,11 @@ const Wanted wanted[] = {
     {"mlox_scr.ind", "EDIT_MENU", 7},
     {"mlox_scr.ind", "EDIT_HELP", 20},
     // the options menu
-    {"mlox_scr.ind", "OPTION_MENU", 17},
     {"mlox_scr.ind", "OPTION_HELP", any_rows},
-    {"mlox_scr.ind", "CL_TEXT", 5},
-    {"mlox_scr.ind", "CL_MENU", 8},
     {"mlox_scr.ind", "CL_HELP", any_rows},
-    {"mlox_scr.ind", "OD_TEXT", 5},
-    {"mlox_scr.ind", "OD_MENU", 5},
     {"mlox_scr.ind", "OD_HELP", any_rows},
-    {"mlox_scr.ind", "FONT_TEXT", 4},
-    {"mlox_scr.ind", "FONT_MENU", 5},
     {"mlox_scr.ind", "FONT_HELP", any_rows},
-    {"mlox_scr.ind", "FONTSIZE_TEXT", 4},
-    {"mlox_scr.ind", "FONTSIZE_MENU", 12},
     {"mlox_scr.ind", "FONTSIZE_HELP", any_rows},
-    {"mlox_scr.ind", "TEXT_TEXT", 4},
     {"mlox_scr.ind", "TEXT_HELP", any_rows},
     // the printer menu
     {"mlox_scr.ind", "PRINT_MENU", 10},
@@ -223,9 +191,18 @@ TEST_F(DataFiles, EveryParagraphFileIsSuppliedAndIndexes) {
     }
 }
 
+std::vector<Wanted> wanted_paragraphs() {
+    std::vector<Wanted> all;
+    for (std::span<const paragraph_slot> table :
+         {main_menu_paragraphs(), chart_type_dialog_paragraphs(), option_menu_paragraphs(), consult_paragraphs()})
+        for (const paragraph_slot& p : table) all.push_back({p.index, p.name, p.rows});
+    all.insert(all.end(), std::begin(shown_by_name), std::end(shown_by_name));
+    return all;
+}
+
 TEST_F(DataFiles, EveryParagraphTheProgramRetrievesExistsAndFitsItsRows) {
     std::vector<std::string> lines;
-    for (const auto& w : wanted) {
+    for (const auto& w : wanted_paragraphs()) {
         ASSERT_TRUE(lines_of(w.index, w.name, lines)) << w.index << " lacks \"" << w.name << "\"";
         if (w.max_rows != any_rows) {
             EXPECT_LE(static_cast<int>(lines.size()), w.max_rows)

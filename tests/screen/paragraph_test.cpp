@@ -8,6 +8,7 @@
 
 #include "platform/record.h"
 #include "screen/paragraph.h"
+#include "screen/paragraph_table.h"
 #include "screen_support.h"
 
 using namespace screen_test;
@@ -281,6 +282,35 @@ TEST_F(Paragraphs, RetrieveReportsMissingFiles) {
     con.key(' ');
     EXPECT_EQ(retrieve_paragraph("gone.ind", "X", rows), -1);
     EXPECT_TRUE(con.shown("***** ERROR!  Could not open file \"gone.pgh\" in retrieve_paragraph() *****"));
+}
+
+}  // namespace
+
+namespace {
+
+// A screen's paragraph table: each slot keeps at most its rows, a missing paragraph has
+// none, and a reload puts back what the screen changed in its rows.
+TEST_F(Paragraphs, TableHoldsEachParagraphInItsRowsAndReloads) {
+    write_text("t.pgh", sample);
+    ASSERT_EQ(index_paragraphs("t.pgh", "t.ind"), 0);
+    static const paragraph_slot slots[] = {
+        {"t.ind", "TOP_MENU_HELP", 2},
+        {"t.ind", "NOT_THERE", 4},
+        {"t.ind", "DOS_LINES", 5},
+    };
+    auto table = ParagraphTable::load(slots, "the test");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->size(), 3u);
+    EXPECT_EQ(table->count(0), 2) << "cut to the rows the screen holds";
+    EXPECT_STREQ(table->rows(0)[0], "  Leading blanks stay.");
+    EXPECT_STREQ(table->rows(0)[1], "");
+    EXPECT_EQ(table->count(1), 0);
+    EXPECT_EQ(table->count(2), 2);
+    EXPECT_STREQ(table->rows(2)[1], "two");
+    std::strcpy(table->rows(2)[0], "changed");
+    table->reload();
+    EXPECT_STREQ(table->rows(2)[0], "one");
+    EXPECT_STREQ(table->slot(2).name, "DOS_LINES");
 }
 
 }  // namespace
