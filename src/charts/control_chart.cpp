@@ -126,22 +126,30 @@ int read_measurements(RawDataReader& in, float* values, int capacity) {
     return n;
 }
 
-std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int yc) {
+std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int band,
+                              int room) {
     float z = 4.0f;
     for (int j = 0; j < count; ++j) {
         const float dist = float_abs((values[j] - centre) / sigma);
         if (dist > z) z = dist;
     }
-    return to_pixel(yc / (static_cast<double>(z) + 1));
+    return to_pixel(band / (static_cast<double>(z) + room));
 }
 
-void store_limit_lines(ChartRecord& r, const i16_field& limit_y, int yc, int p) {
-    r.set(limit_y, line_ucl, to_pixel(yc - 3.0 * p));
-    r.set(limit_y, line_uwl, to_pixel(yc - 2.0 * p));
-    r.set(limit_y, line_lcl, to_pixel(yc + 3.0 * p));
-    r.set(limit_y, line_lwl, to_pixel(yc + 2.0 * p));
-    r.set(limit_y, line_plus1, to_pixel(yc - 1.0 * p));
-    r.set(limit_y, line_minus1, to_pixel(yc + 1.0 * p));
+std::int16_t limit_line_y(const ChartRecord& r, const control_panel_fields& panel, limit_line l) {
+    return r.get(panel.limit_y, panel.slots[l]);
+}
+
+void store_limit_lines(ChartRecord& r, const control_panel_fields& panel, int yc, int p) {
+    auto put = [&](limit_line l, double sigmas) {
+        r.set(panel.limit_y, panel.slots[l], to_pixel(yc - sigmas * p));
+    };
+    put(line_ucl, 3.0);
+    put(line_uwl, 2.0);
+    put(line_lcl, -3.0);
+    put(line_lwl, -2.0);
+    put(line_plus1, 1.0);
+    put(line_minus1, -1.0);
 }
 
 std::int16_t value_y(float value, float centre, int p, float sigma, int yc) {
@@ -157,11 +165,12 @@ void store_points(ChartRecord& r, const control_panel_fields& panel, const float
 }
 
 void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre, float sigma, int p,
-                     int yc) {
+                     int yc, bool raise_limit) {
     const std::int16_t y0 = value_y(0.0f, centre, p, sigma, yc);
     r.set(f.zero_y, y0);
-    const bool line_below_zero = y0 < r.get(f.chart2.limit_y, line_lcl);
-    if (line_below_zero) r.set(f.chart2.limit_y, line_lcl, y0);
+    if (!raise_limit) return;
+    const bool line_below_zero = y0 < limit_line_y(r, f.chart2, line_lcl);
+    if (line_below_zero) r.set(f.chart2.limit_y, f.chart2.slots[line_lcl], y0);
     // The label follows the limit itself, not its pixels: on a scale of 0 pixels per sigma
     // the line and the zero line coincide, and the label would read "LCL(-0.0) ".
     if (line_below_zero || static_cast<double>(centre) - 3.0 * sigma < 0.0) r.set(f.chart2.lcl_label, "LCL(0) ");
@@ -198,20 +207,21 @@ void default_axis(const control_panel& c) {
     gr::line(c.x0, gr::textheight(top_text), c.x0, c.height);
 }
 
-void default_limits(const control_panel& c) {
-    const int half = c.index == 0 ? 3 : c.radius;
+void default_limits(const control_panel& c, int upper_half) {
+    const int half = c.index == 0 && upper_half > 0 ? upper_half : c.radius;
     gr::setcolor(gr::RED);
     gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
     for (limit_line l : {line_minus1, line_plus1, line_lwl, line_uwl})
-        gr::line(c.x0 - half, c.r.get(c.fields.limit_y, l), c.x0 + half, c.r.get(c.fields.limit_y, l));
+        gr::line(c.x0 - half, limit_line_y(c.r, c.fields, l), c.x0 + half, limit_line_y(c.r, c.fields, l));
     gr::setlinestyle(gr::DOTTED_LINE, 0x80, 1);
-    gr::line(c.x0, c.r.get(c.fields.limit_y, line_lcl), c.L.area_right, c.r.get(c.fields.limit_y, line_lcl));
-    gr::line(c.x0, c.r.get(c.fields.limit_y, line_ucl), c.L.area_right, c.r.get(c.fields.limit_y, line_ucl));
+    const int lcl = limit_line_y(c.r, c.fields, line_lcl), ucl = limit_line_y(c.r, c.fields, line_ucl);
+    gr::line(c.x0, lcl, c.L.area_right, lcl);
+    gr::line(c.x0, ucl, c.L.area_right, ucl);
 }
 
-void default_limit_labels(const control_panel& c) {
+void default_limit_labels(const control_panel& c, bool zero_label) {
     const int left = c.r.get(c.f.chart1_left);
-    const int ucl = c.r.get(c.fields.limit_y, line_ucl), lcl = c.r.get(c.fields.limit_y, line_lcl);
+    const int ucl = limit_line_y(c.r, c.fields, line_ucl), lcl = limit_line_y(c.r, c.fields, line_lcl);
     if (c.index == 0) {
         gr::setcolor(gr::MAGENTA);
         gr::outtextxy(left, ucl, c.r.get(c.fields.ucl_label));
@@ -221,7 +231,7 @@ void default_limit_labels(const control_panel& c) {
     const int y0 = c.r.get(c.f.zero_y);
     gr::setcolor(gr::WHITE);
     gr::line(c.x0, y0, c.L.area_right, y0);
-    gr::outtextxy(to_pixel(c.x0 - 1.5 * gr::textwidth("0")), y0, "0");
+    if (zero_label) gr::outtextxy(to_pixel(c.x0 - 1.5 * gr::textwidth("0")), y0, "0");
     gr::setcolor(gr::MAGENTA);
     gr::outtextxy(left, lcl, c.r.get(c.fields.lcl_label));
     gr::outtextxy(left, ucl, c.r.get(c.fields.ucl_label));
@@ -253,14 +263,20 @@ void draw_panel(const control_display_steps& s, const control_panel& c, bool wit
     if (c.index == 0) gr::setbkcolor(gr::BLACK);
     gr::setcolor(c.centre_colour);
     run(s.axis, default_axis, c);
-    run(s.limits, default_limits, c);
-    run(s.limit_labels, default_limit_labels, c);
+    if (s.limits)
+        s.limits(c);
+    else
+        default_limits(c, s.upper_tick_half);
+    if (s.limit_labels)
+        s.limit_labels(c);
+    else
+        default_limit_labels(c, s.zero_label);
     gr::setcolor(c.centre_colour);
     gr::outtextxy(r.get(c.f.chart1_left), c.yc, r.get(c.fields.centre_label));
 
     const control_panel_fields& p = c.fields;
     gr::setcolor(s.point_colour ? s.point_colour(c) : c.centre_colour);
-    gr::setlinestyle(gr::DOTTED_LINE, 0x80, 1);
+    gr::setlinestyle(s.point_style ? s.point_style(c) : gr::DOTTED_LINE, 0x80, 1);
     for (int j = 0; j < c.k; ++j) gr::circle(r.get(p.point_x, j), r.get(p.point_y, j), c.radius);
     for (int j = 0; j + 1 < c.k; ++j)
         gr::line(r.get(p.point_x, j), r.get(p.point_y, j), r.get(p.point_x, j + 1), r.get(p.point_y, j + 1));

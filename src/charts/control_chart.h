@@ -5,6 +5,7 @@
 // record in a control_chart_fields and runs these steps with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,8 +17,12 @@
 #include "charts/chart_record.h"
 #include "charts/raw_data.h"
 
-// Positions in a chart's six limit lines (an i16[6] field of the record).
+// The six limit lines of a chart (kept in an i16[6] field of the record).
 enum limit_line : std::uint8_t { line_ucl = 0, line_uwl, line_lcl, line_lwl, line_plus1, line_minus1 };
+// Where each limit line lies in a record's i16[6] field, indexed by limit_line.
+using limit_slots = std::array<std::uint8_t, 6>;
+inline constexpr limit_slots xbar_r_slots{0, 1, 2, 3, 4, 5};       // UCL, UWL, LCL, LWL, +1, -1 sigma
+inline constexpr limit_slots sigma_first_slots{4, 2, 5, 3, 0, 1};  // +1, -1, +2, -2, +3, -3 sigma
 
 // The fields of one chart of a control chart (the upper one, or the lower one of a two-chart
 // type).
@@ -25,10 +30,13 @@ struct control_panel_fields {
     text_field ucl_label;
     text_field lcl_label;
     text_field centre_label;
-    i16_field limit_y;  // six y positions, in limit_line order
+    i16_field limit_y;  // six y positions, placed as `slots` says
     i16_field point_x;
     i16_field point_y;
+    limit_slots slots = xbar_r_slots;
 };
+// The y of one limit line of a chart.
+std::int16_t limit_line_y(const ChartRecord& r, const control_panel_fields& panel, limit_line l);
 
 // Where a control chart's record keeps what the shared steps read and write.
 struct control_chart_fields {
@@ -90,10 +98,12 @@ int read_whole_number(RawDataReader& in, int lo, int hi);
 int read_measurements(RawDataReader& in, float* values, int capacity);
 
 // Pixels per sigma: the largest distance of a value from the centre, in sigmas, at least 4,
-// plus one sigma of room, fitted into yc pixels.
-std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int yc);
+// plus `room` sigmas (one unless told), fitted into `band` pixels (yc for a chart in its own
+// viewport).
+std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int band,
+                              int room = 1);
 // The six limit lines of a chart around the centre y with p pixels per sigma.
-void store_limit_lines(ChartRecord& r, const i16_field& limit_y, int yc, int p);
+void store_limit_lines(ChartRecord& r, const control_panel_fields& panel, int yc, int p);
 // The y of a value in its chart's viewport.
 std::int16_t value_y(float value, float centre, int p, float sigma, int yc);
 // The x of every point and the y of every value of one chart.
@@ -101,9 +111,10 @@ void store_points(ChartRecord& r, const control_panel_fields& panel, const float
                   float centre, float sigma, int p, int yc, int x_origin, int x_step);
 
 // The zero line of the lower chart; when the lower control limit lies below zero it is
-// raised to the zero line and labelled "LCL(0) ".
+// raised to the zero line and labelled "LCL(0) " (unless raise_limit is false: the limit then
+// keeps its place and its label).
 void place_zero_line(ChartRecord& r, const control_chart_fields& f, float centre, float sigma, int p,
-                     int yc);
+                     int yc, bool raise_limit = true);
 
 // ---- the display skeleton -------------------------------------------------------------
 // One chart of a display (the upper one, or the lower one of a two-chart type) as the
@@ -155,10 +166,16 @@ struct control_display_steps {
     panel_step limit_labels = nullptr;
     // The centre colour.
     panel_colour point_colour = nullptr;
+    // The line style of the points and their joining lines: dotted.
+    panel_colour point_style = nullptr;
     // Nothing; drawn over the points, before the highlight.
     panel_step over_points = nullptr;
     // Yellow.
     panel_colour highlight_colour = nullptr;
+
+    // Variations of the common steps.
+    int upper_tick_half = 3;  // half length of the upper chart's ticks; 0: the point radius
+    bool zero_label = true;   // the text "0" beside the lower chart's zero line
 };
 
 struct control_display {

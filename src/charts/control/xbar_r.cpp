@@ -155,8 +155,8 @@ std::int16_t setupch_X(const char* raw_data_file, const char* chart_file, int pr
     gr::settextstyle(current_chart_fonts().text_font, 0, 0);
     const int x0 = to_pixel(1.1 * gr::textwidth(r.get(ucl_label)) + L.area_left);
     r.set(x_origin, x0);
-    store_limit_lines(r, limit_y, yc, p);
-    if (n > 1) store_limit_lines(r, r_limit_y, yc, pr);
+    store_limit_lines(r, F.chart1, yc, p);
+    if (n > 1) store_limit_lines(r, F.chart2, yc, pr);
 
     const int width = L.area_right - x0;
     const int step = width / (k + 1);
