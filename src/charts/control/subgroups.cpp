@@ -78,4 +78,55 @@ range_sigmas sigmas_from_mean_range(int n, float mean_range) {
     return s;
 }
 
+int subgroup_deviation_statistics(const float* x, int N, int n, subgroup_deviation_stats& out) {
+    if (n < 2) return 0;
+    subgroup_deviation_stats s;
+    const int k = subgroup_mean_statistics(x, N, n, s);
+    if (k == 0) return 0;
+    float sum = 0.0f;
+    for (int j = 0; j < k; ++j) {
+        const float* g = x + j * n;
+        float sq = 0.0f;
+        for (int i = 0; i < n; ++i) sq += (g[i] - s.means[j]) * (g[i] - s.means[j]);
+        s.deviations[j] = std::sqrt(sq / static_cast<float>(n - 1));
+        sum += s.deviations[j];
+    }
+    s.mean_deviation = sum / static_cast<float>(k);
+    s.deviations_sd = spread_around(s.deviations.data(), k, s.mean_deviation);
+    out = s;
+    return k;
+}
+
+double c4(int n) {
+    if (n < 2) return 1.0;
+    return std::sqrt(2.0 / (n - 1)) * std::exp(std::lgamma(n / 2.0) - std::lgamma((n - 1) / 2.0));
+}
+
+namespace {
+
+std::array<float, 26> make_a3() {
+    std::array<float, 26> a{};
+    a.fill(1.0f);
+    for (int n = 2; n <= most_deviation_subgroup_size; ++n)
+        a[static_cast<std::size_t>(n)] = static_cast<float>(3.0 / (c4(n) * std::sqrt(static_cast<double>(n))));
+    return a;
+}
+
+}  // namespace
+
+const std::array<float, 26> factor_A3 = make_a3();
+const std::array<float, 26> factor_B4 = {1.0f,   1.0f,   3.267f, 2.568f, 2.266f, 2.089f, 1.97f,
+                                         1.882f, 1.815f, 1.761f, 1.716f, 1.679f, 1.646f, 1.618f,
+                                         1.594f, 1.572f, 1.552f, 1.534f, 1.518f, 1.503f, 1.49f,
+                                         1.477f, 1.466f, 1.455f, 1.445f, 1.435f};
+
+deviation_sigmas sigmas_from_mean_deviation(int n, float s_bar) {
+    if (n < 2 || n > most_deviation_subgroup_size) return {0.0f, 0.0f};
+    const auto i = static_cast<std::size_t>(n);
+    deviation_sigmas s;
+    s.sigma_x = static_cast<float>(factor_A3[i] * s_bar / 3.0);
+    s.sigma_s = static_cast<float>(factor_B4[i] * s_bar / 3.0 - s_bar / 3.0);
+    return s;
+}
+
 }  // namespace control
