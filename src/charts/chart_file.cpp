@@ -6,7 +6,10 @@
 
 #include "charts/chart_drawing.h"
 #include "charts/control/attribute_chart.h"
+#include "charts/control/run.h"
 #include "charts/control/xbar_r.h"
+#include "charts/control/xbar_s.h"
+#include "charts/control/xmr.h"
 #include "charts/planned_chart_types.h"
 #include "charts/raw_data.h"
 #include "platform/console.h"
@@ -17,9 +20,9 @@ namespace {
 // The fifteen chart types in their fixed order; each entry is defined in its type's own file.
 const std::array<const chart_type_entry*, 15> table = {{
     &xbar_r::chart_type,
-    &planned::xbar_s,
-    &planned::xmr,
-    &planned::run,
+    &xbar_s::chart_type,
+    &xmr::chart_type,
+    &run_chart::chart_type,
     &p_chart::chart_type,
     &u_chart::chart_type,
     &pn_chart::chart_type,

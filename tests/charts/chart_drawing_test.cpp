@@ -112,26 +112,36 @@ TEST_F(ChartDir, PageLayoutFollowsTheOptions) {
 }
 
 TEST_F(ChartDir, TypesNotBuiltSayWhy) {
+    std::string unbuilt;
+    for (const chart_type_entry* t : chart_type_table())
+        if (unbuilt.empty() && !chart_type_available(t->name)) unbuilt = t->name;
+    if (unbuilt.empty()) GTEST_SKIP() << "every chart type is built";
     write("shaft.dat", raw_data("5", sample_values(20)));
-    EXPECT_EQ(check_raw_data("shaft.dat", "XMR"), 0);
+    EXPECT_EQ(check_raw_data("shaft.dat", unbuilt.c_str()), 0);
     console->key(' ');
-    EXPECT_EQ(setup_chart("XMR", "shaft.dat", "mlox.cht", 0), chart_not_available);
-    EXPECT_NE(platform::row_text(2).find("Chart type \"XMR\" is not available in this build"), std::string::npos);
+    EXPECT_EQ(setup_chart(unbuilt.c_str(), "shaft.dat", "mlox.cht", 0), chart_not_available);
+    EXPECT_NE(platform::row_text(2).find("Chart type \"" + unbuilt + "\" is not available in this build"),
+              std::string::npos);
     console->key(' ');
-    EXPECT_EQ(show_chart("PIE", "mlox.cht", 0, 0, "", "", 0), chart_not_available);
+    EXPECT_EQ(show_chart(unbuilt.c_str(), "mlox.cht", 0, 0, "", "", 0), chart_not_available);
     EXPECT_FALSE(std::filesystem::exists("mlox.cht"));
     EXPECT_TRUE(pages().empty());
 }
 
 TEST_F(ChartDir, TheSampleDataSetsChart) {
+    // The X-bar R samples end in ".dat"; the others are named for their chart.
+    const std::pair<const char*, const char*> named[] = {{"xs.gph", "XBAR_S"}, {"xmr.gph", "XMR"}, {"run.gph", "RUN"}};
     for (const auto& e : std::filesystem::directory_iterator(QVZ_SOURCE_DIR "/data/samples")) {
-        if (e.path().extension() != ".dat") continue;
+        std::string type = e.path().extension() == ".dat" ? "XBAR_R" : "";
+        for (const auto& [file, t] : named)
+            if (e.path().filename() == file) type = t;
+        if (type.empty()) continue;
         std::filesystem::copy_file(e.path(), "sample.dat", std::filesystem::copy_options::overwrite_existing);
-        EXPECT_EQ(check_raw_data("sample.dat", "XBAR_R"), 1) << e.path();
-        EXPECT_EQ(setup_chart("XBAR_R", "sample.dat", "mlox.cht", 0), 1) << e.path();
+        EXPECT_EQ(check_raw_data("sample.dat", type.c_str()), 1) << e.path();
+        EXPECT_EQ(setup_chart(type.c_str(), "sample.dat", "mlox.cht", 0), 1) << e.path();
         chart_series s;
-        EXPECT_EQ(read_plotted_series("XBAR_R", "mlox.cht", s), 1);
-        EXPECT_EQ(s.extra_charts, 1);
-        EXPECT_GE(s.point_count, 20);
+        EXPECT_EQ(read_plotted_series(type.c_str(), "mlox.cht", s), 1);
+        EXPECT_EQ(s.extra_charts, type == "RUN" ? 0 : 1) << e.path();
+        EXPECT_GE(s.point_count, 20) << e.path();
     }
 }

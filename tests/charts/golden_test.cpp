@@ -8,6 +8,8 @@
 
 #include "chart_fixture.h"
 #include "charts/chart_file.h"
+#include "settings/config_files.h"
+#include "settings/options_record.h"
 
 namespace {
 
@@ -45,10 +47,23 @@ protected:
     }
     void SetUp() override {
         ChartDir::SetUp();
-        std::filesystem::copy_file(QVZ_TEST_DATA "/charts/piston.dat", "piston.dat");
+        for (const char* name : {"piston.dat", "loan.dat", "fill_weight.dat", "viscosity.dat", "bore_wear.dat"})
+            std::filesystem::copy_file(std::string(QVZ_TEST_DATA "/charts/") + name, name);
         for (const char* name : {"solder.dat", "weave.dat", "cartons.dat", "bodies.dat"})
             std::filesystem::copy_file(std::string(QVZ_TEST_DATA "/charts/attribute/") + name, name);
+        set_options_defaults(options);
     }
+    void TearDown() override {
+        optcfg = nullptr;
+        active_regression_line = 0;
+        ChartDir::TearDown();
+    }
+    // The options of the run chart's pages.
+    void use_options(const char* limit_type) {
+        std::snprintf(options.control_limit_type, sizeof options.control_limit_type, "%s", limit_type);
+        optcfg = &options;
+    }
+    options_config options{};
 };
 
 TEST_F(ChartGolden, HeaderBlockOff) { expect_page("xbar_r_plain.png", "piston.dat", 0, 0, "", ""); }
@@ -96,5 +111,65 @@ TEST_F(ChartGolden, CChartWithLowerLevelsBelowZero) {
 }
 
 TEST_F(ChartGolden, CChartHighlight) { expect_page("c_mark.png", "bodies.dat", 12, 15, "C", "freak_point", "C"); }
+
+// ---- X-bar S ---------------------------------------------------------------------------
+
+TEST_F(ChartGolden, XbarSHeaderBlockOffAndOn) {
+    expect_page("xbar_s_plain.png", "fill_weight.dat", 0, 0, "", "", "XBAR_S");
+    active_enhanced_print = 1;
+    expect_page("xbar_s_header.png", "fill_weight.dat", 0, 0, "", "", "XBAR_S");
+}
+
+TEST_F(ChartGolden, XbarSHighlightOnEachChart) {
+    expect_page("xbar_s_mark_x.png", "fill_weight.dat", 19, 26, "X", "shift_up", "XBAR_S");
+    // The pattern file names the second chart "R".
+    expect_page("xbar_s_mark_s.png", "piston.dat", 4, 8, "R", "run", "XBAR_S");
+}
+
+// ---- individuals and moving range -----------------------------------------------------
+
+TEST_F(ChartGolden, XmrHeaderBlockOffAndOn) {
+    expect_page("xmr_plain.png", "viscosity.dat", 0, 0, "", "", "XMR");
+    active_enhanced_print = 1;
+    expect_page("xmr_header.png", "loan.dat", 0, 0, "", "", "XMR");
+}
+
+TEST_F(ChartGolden, XmrHighlightOnEachChart) {
+    expect_page("xmr_mark_x.png", "viscosity.dat", 23, 23, "X", "freak_point", "XMR");
+    expect_page("xmr_mark_r.png", "viscosity.dat", 23, 24, "R", "freak_pattern", "XMR");
+}
+
+// ---- run chart -------------------------------------------------------------------------
+
+TEST_F(ChartGolden, RunChartWithEachLimitType) {
+    expect_page("run_no_options.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+    use_options("TABLE");
+    expect_page("run_table.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+    use_options("SIGMA(N)");
+    expect_page("run_sigma_n.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+    use_options("SIGMA(N-1)");
+    expect_page("run_sigma_n1.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+    use_options("User Defined");
+    options.process_mean = 42.02f;
+    options.process_sigma = 0.01f;
+    expect_page("run_user.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+}
+
+TEST_F(ChartGolden, RunChartSpecificationAndRegressionLines) {
+    use_options("SIGMA(N-1)");
+    options.show_specs = 1;
+    options.upper_spec = 42.050f;
+    options.lower_spec = 41.990f;
+    expect_page("run_specs.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+    options.show_specs = 0;
+    active_regression_line = 1;
+    expect_page("run_regression.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+}
+
+TEST_F(ChartGolden, RunChartHeaderAndHighlight) {
+    use_options("TABLE");
+    active_enhanced_print = 1;
+    expect_page("run_mark.png", "bore_wear.dat", 30, 48, "X", "inc_trend", "RUN");
+}
 
 }  // namespace

@@ -74,6 +74,8 @@ void write_xmr_chart(const std::string& path, const std::vector<float>& x, float
                      const std::vector<float>& r, float rc, float rs, int count_override = -1) {
     std::vector<std::uint8_t> b(2279, 0);
     rec::put_i16(b, 50, 1);
+    rec::put_i16(b, 52, 2);  // the moving range's span
+    rec::put_text(b, 2224, 41, "XMR Chart");
     rec::put_i16(b, 54, static_cast<std::int16_t>(count_override >= 0 ? count_override : int(x.size())));
     put_float(b, 56, xc);
     put_float(b, 60, xs);
@@ -88,6 +90,7 @@ void write_xmr_chart(const std::string& path, const std::vector<float>& x, float
 void write_run_chart(const std::string& path, const std::vector<float>& x, float c, float s) {
     std::vector<std::uint8_t> b(1447, 0);
     rec::put_i16(b, 50, 1);
+    rec::put_text(b, 1020, 50, "RUN CHART");
     rec::put_i16(b, 52, static_cast<std::int16_t>(x.size()));
     for (std::size_t i = 0; i < x.size(); ++i) put_float(b, 54 + 4 * i, x[i]);
     put_float(b, 454, c);

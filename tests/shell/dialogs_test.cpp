@@ -229,6 +229,11 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
     std::ofstream("shaft.dat", std::ios::binary) << src.rdbuf();
     std::ofstream("found.pat") << "X 3 9 run 0.80\n";
     fs::create_directory("adir");
+    // A type this build cannot draw, when there is one left.
+    std::string unbuilt;
+    for (const chart_type_entry* t : chart_type_table())
+        if (unbuilt.empty() && !chart_type_available(t->name)) unbuilt = t->name;
+    const std::string unbuilt_text = "Chart type \"" + unbuilt + "\" is not available in this build";
     const PresetCase cases[] = {
         {{}, 0, 0, 0, 0, 0, "AB#"},
         {{"missing.dat"}, 0, 0, 0, 0, 0, "AB#"},
@@ -236,7 +241,9 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         {{"shaft.dat"}, 1, 0, 0, 0, 0, "#B#"},
         {{"shaft.dat", "XBAR_R"}, 1, 1, 1, 1, 0, "##D"},
         {{"shaft.dat", "NOPE"}, 1, 0, 0, 0, 0, "#B#"},
-        {{"shaft.dat", "XBAR_S"}, 1, 1, 0, 0, 0, "#B#", true},
+        {{"shaft.dat", "XBAR_S"}, 1, 1, 1, 1, 0, "##D"},
+        {{"shaft.dat", unbuilt.empty() ? "XBAR_R" : unbuilt}, 1, 1, unbuilt.empty(), unbuilt.empty(), 0,
+         unbuilt.empty() ? "##D" : "#B#", !unbuilt.empty()},
         {{"shaft.dat", "XBAR_R", "found.pat"}, 1, 1, 1, 1, 5, "###"},
         {{"shaft.dat", "XBAR_R", "lost.pat"}, 1, 1, 1, 1, 0, "##D"},
         {{"-d", "3"}, 0, 0, 0, 0, 0, "AB#"},
@@ -255,7 +262,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         con_->on_present = [&](const TextScreen& s) {
             std::string all;
             for (const Cell& cell : s.cells) all.push_back(static_cast<char>(cell.ch));
-            if (all.find("Chart type \"XBAR_S\" is not available in this build") != std::string::npos)
+            if (!unbuilt.empty() && all.find(unbuilt_text) != std::string::npos)
                 unavailable_shown = true;
             if (all.find("Exit Program?") != std::string::npos) return;
             keys.clear();
