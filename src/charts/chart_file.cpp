@@ -250,3 +250,20 @@ chart_origin chart_file_origin(const char* chart_type, const char* chart_file, c
                                                              : record.get(diagram_head::raw_data_file);
     return named == raw_data_file ? chart_origin::same : chart_origin::other;
 }
+
+std::string setup_failure_text(std::int16_t result, int error, const char* chart_type, const char* raw_data_file,
+                               const char* chart_file) {
+    if (result == chart_not_available) return "";
+    std::string what;
+    switch (result) {
+        case chart_raw_data_unopenable: what = "the raw data file \"" + std::string(raw_data_file) + "\" could not be read"; break;
+        case chart_file_unopenable: what = "the chart file \"" + std::string(chart_file) + "\" could not be created"; break;
+        case chart_file_unreadable: what = "the chart file \"" + std::string(chart_file) + "\" could not be written"; break;
+        case chart_data_unusable: what = "the raw data do not suit the chart type"; break;
+        default: what = "the set-up failed"; break;
+    }
+    std::string text = "\n***** ERROR!  The " + std::string(chart_type) + " chart was not set up: " + what;
+    if (result == chart_file_unopenable || result == chart_file_unreadable || result == chart_raw_data_unopenable)
+        text += " (" + (error ? platform::file_error_text(error) : std::string("no reason given")) + ")";
+    return text + " *****\n";
+}

@@ -141,6 +141,12 @@ std::int16_t setup_chart(const char* chart_type, const char* raw_data_file, cons
 // The system's reason (an errno value) why the last set-up could not create or write its
 // chart file; 0 when it gave none (or succeeded). A set-up notes it with note_setup_error.
 int last_setup_error();
+// What a failed set-up's result (and the error beside it) says, as a message box shows it:
+// "\n***** ERROR!  The XBAR_R chart was not set up: the chart file \"mlox.cht\" could not
+// be written (the disk is full) *****\n". Empty for chart_not_available, whose own message
+// was shown.
+std::string setup_failure_text(std::int16_t result, int error, const char* chart_type, const char* raw_data_file,
+                               const char* chart_file);
 void note_setup_error(int error);
 // Runs the type's display (first and last point 1-based, 0 and 0 for no highlight; the
 // diagrams use only the chart file and print_driver). Results as setup_chart.

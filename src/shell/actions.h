@@ -2,5 +2,4 @@
 // one-line message box and changes nothing.
 #pragma once
 
-void printer_menu();
 void run_slide_show(int seconds_per_chart);

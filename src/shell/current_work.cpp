@@ -12,6 +12,7 @@
 #include "screen/filename.h"
 #include "screen/primitives.h"
 #include "search/pattern_file.h"
+#include "settings/printer_menu.h"
 #include "shell/startup.h"
 #include "shell/status.h"
 
@@ -47,21 +48,9 @@ void chart_not_ready() {
 std::string reason_text(int error) { return error ? platform::file_error_text(error) : std::string("no reason given"); }
 
 void report_setup_failure(std::int16_t result, int error) {
-    // The chart type said it is not built (its own message was shown); nothing to add.
-    if (result == chart_not_available) return;
-    std::string what;
-    switch (result) {
-        case chart_raw_data_unopenable: what = "the raw data file \"" + std::string(work.raw_data_file) + "\" could not be read"; break;
-        case chart_file_unopenable: what = "the chart file \"" + std::string(work.chart_file) + "\" could not be created"; break;
-        case chart_file_unreadable: what = "the chart file \"" + std::string(work.chart_file) + "\" could not be written"; break;
-        case chart_data_unusable: what = "the raw data do not suit the chart type"; break;
-        default: what = "the set-up failed"; break;
-    }
-    std::string text = "\n***** ERROR!  The " + std::string(work.chart_type) + " chart was not set up: " + what;
-    if (result == chart_file_unopenable || result == chart_file_unreadable || result == chart_raw_data_unopenable)
-        text += " (" + reason_text(error) + ")";
-    text += " *****\n";
-    show_error_box(text.c_str());
+    const std::string text =
+        setup_failure_text(result, error, work.chart_type, work.raw_data_file, work.chart_file);
+    if (!text.empty()) show_error_box(text.c_str());
 }
 
 void set_up(bool keep_search) {
@@ -171,6 +160,30 @@ bool chart_file_usable() {
 void show_current_chart() {
     if (!chart_file_usable()) return;
     show_chart(work.chart_type, work.chart_file, 0, 0, "", "", 0);
+}
+
+namespace {
+
+bool printer_driver_loaded(int printer_type) {
+    return printer_type >= 0 && printer_type < 10 && work.printer_driver_loaded[printer_type] != 0;
+}
+
+void set_printer_driver_loaded(int printer_type) {
+    if (printer_type >= 0 && printer_type < 10) work.printer_driver_loaded[printer_type] = 1;
+}
+
+}  // namespace
+
+void open_printer_menu() {
+    printing_work w;
+    w.chart_ready = work.chart_ready != 0;
+    w.chart_type = work.chart_type;
+    w.raw_data_file = work.raw_data_file;
+    w.chart_file = work.chart_file;
+    w.driver_loaded = printer_driver_loaded;
+    w.set_driver_loaded = set_printer_driver_loaded;
+    w.show_on_screen = show_current_chart;
+    printer_menu(w);
 }
 
 void run_pattern_search(search_length length) {

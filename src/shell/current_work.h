@@ -52,6 +52,10 @@ bool chart_file_usable();
 // Main menu C: the current chart, when chart_file_usable().
 void show_current_chart();
 
+// Main menu H: the printer menu over the current work; the printer types whose driver has
+// been registered are kept in printer_driver_loaded.
+void open_printer_menu();
+
 // Pattern-search items 1 and 2: the search into "mlox.pat"; search_state by its result
 // (none when it could not be done), pattern_count by the lines written, search_aborted 1
 // after Ctrl-C (left for the caller to reset with end_search_items). Nothing is searched

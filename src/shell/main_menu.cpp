@@ -315,7 +315,7 @@ void main_menu(int argc, char** argv) {
                 mouse_show();
                 break;
             case 'H':
-                printer_menu();
+                shell::open_printer_menu();
                 clear_screen();
                 break;
             case 'I':

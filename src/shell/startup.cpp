@@ -16,6 +16,7 @@
 #include "screen/screen_state.h"
 #include "settings/config_files.h"
 #include "settings/options.h"
+#include "settings/printer_menu.h"
 #include "shell/current_work.h"
 
 using namespace platform;
@@ -126,6 +127,7 @@ void start_up() {
     load_printer_cfg();
     load_options_cfg();
     init_options_screen();
+    init_printer_screen();
     init_show_consult_pats();
     next_version_notice();
 

@@ -18,7 +18,7 @@
 #include "platform/print/destination.h"
 #include "platform/print/device.h"
 #include "platform/print/serial.h"
-#include "print/print_support.h"
+#include "support/print_pages.h"
 
 using namespace platform::print;
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "platform/headless.h"
 #include "platform/print/device.h"
 #include "platform/print/printer.h"
-#include "print/print_support.h"
+#include "support/print_pages.h"
 
 using namespace platform;
 using namespace platform::print;

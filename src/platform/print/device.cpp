@@ -21,6 +21,9 @@ struct Job {
 
 Job g_job;
 std::vector<std::string> g_drivers;
+bool g_keep = false;
+Framebuffer g_kept_page;
+PageGeometry g_kept_geometry;
 
 bool page_has_ink(const Framebuffer& page) {
     for (std::uint8_t p : page.pixels)
@@ -52,6 +55,10 @@ void end_page(const Framebuffer& page) {
         g_job.settings.serial_setup_flag == 1)
         send.preamble = plotter_init_string();
     send.bytes = &bytes;
+    if (g_keep) {
+        g_kept_page = page;
+        g_kept_geometry = g_job.geometry;
+    }
     const Delivery d = deliver(send);
     g_job.status = d.status;
     g_job.where = d.where;
@@ -118,6 +125,13 @@ int printer_open(const PrintSettings& settings, std::string_view job_name) {
     g_job.open = true;
     return grOk;
 }
+
+void keep_job_pages(bool keep) {
+    g_keep = keep;
+    if (!keep) g_kept_page = Framebuffer{};
+}
+const Framebuffer& last_job_page() { return g_kept_page; }
+const PageGeometry& last_job_geometry() { return g_kept_geometry; }
 
 int printer_status() { return g_job.status; }
 const std::string& printer_job_where() { return g_job.where; }

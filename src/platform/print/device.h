@@ -39,6 +39,12 @@ const std::string& printer_job_reason();
 // Ends graphics on the printer device; a page not ended with cleardevice is not printed.
 void printer_close();
 
+// Tests: with keep on, the device keeps a copy of the page and the geometry of the last job
+// it sent (the page a job was made from, to compare a rendering of the job with).
+void keep_job_pages(bool keep);
+const Framebuffer& last_job_page();
+const PageGeometry& last_job_geometry();
+
 // Encodes a page as its job bytes (what the device sends at cleardevice; benchmarks and
 // tests call it directly).
 std::vector<std::uint8_t> encode_job(const PrintSettings& s, const PageGeometry& g, const Framebuffer& page,

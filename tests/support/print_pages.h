@@ -1,31 +1,77 @@
-#include "print/print_support.h"
+// Reading printer jobs back into pages: small decoders of the raster languages and renders
+// of the vector languages by Ghostscript and hp2xx, and the comparison of a page with its
+// rendering.
+#pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/print/printer.h"
+#include "platform/print/raster.h"
 
 namespace print_test {
 
+
+// A page of ink dots as a decoder or a renderer gives it back.
+struct Dots {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> ink;  // 1 where there is ink
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && ink[y * width + x]; }
+};
+
+
+// ---- declarations
+inline Dots from_bitmap(const platform::print::InkBitmap& b);
+inline Dots from_page(const platform::Framebuffer& page, bool sideways);
+
+// Decodes an ESC/P job of the given dot-matrix type into the dots it prints, the paper's
+// width given. Fails the test (and gives an empty page) on a byte it does not expect.
+inline Dots decode_escp(const std::vector<std::uint8_t>& job, const platform::print::DotMatrixType& type, int width);
+// Decodes a PCL raster job; dpi and the cursor position are checked against the expected.
+inline Dots decode_pcl(const std::vector<std::uint8_t>& job, int width, int expected_dpi);
+
+inline bool have_program(const char* name);
+// Renders a PostScript job with Ghostscript at dpi on a sheet of the given size in pixels;
+// the rendered sheet's dots (gray below 250).
+inline Dots render_postscript(const std::vector<std::uint8_t>& job, int dpi, int sheet_w, int sheet_h);
+// Renders an HP-GL job with hp2xx at dpi with the plotter-unit range 0..xmax, 0..ymax.
+inline Dots render_hpgl(const std::vector<std::uint8_t>& job, int dpi, long xmax, long ymax);
+// The part of a sheet from (x0, y0) with the size of want.
+inline Dots crop(const Dots& sheet, int x0, int y0, int w, int h);
+
+// Fraction of the ink dots of a that have an ink dot of b within `reach` pixels.
+inline double covered(const Dots& a, const Dots& b, int reach);
+inline long ink_count(const Dots& d);
+
+
+// ---- definitions
 namespace fs = std::filesystem;
 using platform::print::BitImageCommand;
 
-Dots from_bitmap(const platform::print::InkBitmap& b) {
+
+
+inline Dots from_bitmap(const platform::print::InkBitmap& b) {
     Dots d{b.width, b.height, std::vector<std::uint8_t>(static_cast<std::size_t>(b.width) * b.height)};
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x) d.ink[y * b.width + x] = b.ink(x, y);
     return d;
 }
 
-Dots from_page(const platform::Framebuffer& page, bool sideways) {
+inline Dots from_page(const platform::Framebuffer& page, bool sideways) {
     return from_bitmap(platform::print::ink_bitmap(page, sideways));
 }
 
-namespace {
+namespace detail {
 
 struct Reader {
     const std::vector<std::uint8_t>& b;
@@ -39,9 +85,10 @@ struct Reader {
     }
 };
 
-}  // namespace
+}  // namespace detail
+using namespace detail;
 
-Dots decode_escp(const std::vector<std::uint8_t>& job, const platform::print::DotMatrixType& t, int width) {
+inline Dots decode_escp(const std::vector<std::uint8_t>& job, const platform::print::DotMatrixType& t, int width) {
     Dots d;
     d.width = width;
     Reader r{job};
@@ -115,7 +162,7 @@ Dots decode_escp(const std::vector<std::uint8_t>& job, const platform::print::Do
     return d;
 }
 
-Dots decode_pcl(const std::vector<std::uint8_t>& job, int width, int expected_dpi) {
+inline Dots decode_pcl(const std::vector<std::uint8_t>& job, int width, int expected_dpi) {
     Dots d;
     d.width = width;
     std::string s(job.begin(), job.end());
@@ -146,26 +193,26 @@ Dots decode_pcl(const std::vector<std::uint8_t>& job, int width, int expected_dp
     return d;
 }
 
-bool have_program(const char* name) {
+inline bool have_program(const char* name) {
     const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
-namespace {
+namespace detail {
 
-fs::path scratch(const std::string& name) {
+inline fs::path scratch(const std::string& name) {
     fs::path dir = fs::path(QVZ_BINARY_DIR) / "test-tmp" / "print";
     fs::create_directories(dir);
     return dir / name;
 }
 
-void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
+inline void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
     std::ofstream f(p, std::ios::binary);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // A binary PGM (P5) or PBM (P4) file.
-Dots read_netpbm(const fs::path& p) {
+inline Dots read_netpbm(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::string magic;
     f >> magic;
@@ -201,9 +248,10 @@ Dots read_netpbm(const fs::path& p) {
     return d;
 }
 
-}  // namespace
+}  // namespace detail
+using namespace detail;
 
-Dots render_postscript(const std::vector<std::uint8_t>& job, int dpi, int sheet_w, int sheet_h) {
+inline Dots render_postscript(const std::vector<std::uint8_t>& job, int dpi, int sheet_w, int sheet_h) {
     const fs::path in = scratch("job.ps"), out = scratch("job.pgm");
     write_bytes(in, job);
     fs::remove(out);
@@ -214,7 +262,7 @@ Dots render_postscript(const std::vector<std::uint8_t>& job, int dpi, int sheet_
     return read_netpbm(out);
 }
 
-Dots render_hpgl(const std::vector<std::uint8_t>& job, int dpi, long xmax, long ymax) {
+inline Dots render_hpgl(const std::vector<std::uint8_t>& job, int dpi, long xmax, long ymax) {
     const fs::path in = scratch("job.hpgl"), out = scratch("job.pbm");
     write_bytes(in, job);
     fs::remove(out);
@@ -225,14 +273,14 @@ Dots render_hpgl(const std::vector<std::uint8_t>& job, int dpi, long xmax, long 
     return read_netpbm(out);
 }
 
-Dots crop(const Dots& sheet, int x0, int y0, int w, int h) {
+inline Dots crop(const Dots& sheet, int x0, int y0, int w, int h) {
     Dots d{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h, 0)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) d.ink[y * w + x] = sheet.at(x0 + x, y0 + y);
     return d;
 }
 
-double covered(const Dots& a, const Dots& b, int reach) {
+inline double covered(const Dots& a, const Dots& b, int reach) {
     long total = 0, hit = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
@@ -246,7 +294,7 @@ double covered(const Dots& a, const Dots& b, int reach) {
     return total ? static_cast<double>(hit) / total : 1.0;
 }
 
-long ink_count(const Dots& d) {
+inline long ink_count(const Dots& d) {
     long n = 0;
     for (auto v : d.ink) n += v;
     return n;
