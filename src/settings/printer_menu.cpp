@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -18,19 +19,18 @@
 #include "screen/screen_state.h"
 #include "settings/config_files.h"
 #include "settings/current_settings.h"
+#include "settings/sub_menu.h"
 
 namespace {
 
-struct Slot {
-    const char* name;
-    int rows;
-};
-
 enum Para { PRINT_MENU, TYPE_TEXT, TYPE_MENU, ORIENT_TEXT, ORIENT_MENU, DPI_TEXT, DPI_MENU, PORT_TEXT, PORT_MENU,
             PARA_COUNT };
-constexpr Slot kSlots[PARA_COUNT] = {
-    {"PRINT_MENU", 10}, {"TYPE_PRINTER_TEXT", 2}, {"TYPE_PRINTER_MENU", 9}, {"ORIENT_TEXT", 4}, {"ORIENT_MENU", 9},
-    {"DPI_TEXT", 4},    {"DPI_MENU", 9},          {"PORT_TEXT", 4},         {"PORT_MENU", 5},
+constexpr paragraph_slot kSlots[PARA_COUNT] = {
+    {"mlox_scr.ind", "PRINT_MENU", 10},  {"mlox_scr.ind", "TYPE_PRINTER_TEXT", 2},
+    {"mlox_scr.ind", "TYPE_PRINTER_MENU", 9}, {"mlox_scr.ind", "ORIENT_TEXT", 4},
+    {"mlox_scr.ind", "ORIENT_MENU", 9},  {"mlox_scr.ind", "DPI_TEXT", 4},
+    {"mlox_scr.ind", "DPI_MENU", 9},     {"mlox_scr.ind", "PORT_TEXT", 4},
+    {"mlox_scr.ind", "PORT_MENU", 5},
 };
 
 // The printer types of the type menu's letters A to I.
@@ -39,8 +39,7 @@ constexpr const char* kDrivers[9] = {"$FX", "$LQ", "$PP24", "$IBMQ", "$TSH", "$L
 }  // namespace
 
 struct printer_screen {
-    text_row rows[PARA_COUNT][10];
-    std::int16_t count[PARA_COUNT];
+    std::unique_ptr<ParagraphTable> paragraphs;
     text_row status[10];
 };
 
@@ -51,37 +50,21 @@ printer_screen* work = nullptr;
 int driver_number[9] = {};
 std::string g_last_destination;
 
+ParagraphTable& menu() { return *work->paragraphs; }
+
 void load_paragraphs() {
-    for (int p = 0; p < PARA_COUNT; ++p) {
-        int n = retrieve_paragraph("mlox_scr.ind", kSlots[p].name, work->rows[p], kSlots[p].rows);
-        work->count[p] = static_cast<std::int16_t>(n < 0 ? 0 : n);
-    }
+    if (work->paragraphs) work->paragraphs->reload();
+    else work->paragraphs = ParagraphTable::load(kSlots, "load_printer_cfg() for the printer screen");
     std::snprintf(work->status[0], row_bytes, "     CURRENT PRINTER SETTINGS");
     std::snprintf(work->status[1], row_bytes, "-----------------------------------");
     for (int r = 2; r < 10; ++r) work->status[r][0] = '\0';
 }
 
-// A name field in its 23 columns (a foreign file's long bytes are cut).
 // A name field right-aligned in its 23 columns; a longer name (the first type's has 24
 // characters) widens the block, up to 30 columns, where a foreign file's bytes are cut.
 std::string in_slot(const char* text) {
     std::string t(text, strnlen(text, 39));
     return t.size() <= 30 ? t : t.substr(0, 30);
-}
-
-void copy_item_name(char* field, std::size_t size, const char* item) {
-    const char* p = std::strlen(item) > 3 ? item + 3 : "";
-    std::size_t n = std::strlen(p);
-    while (n > 0 && p[n - 1] == ' ') --n;
-    if (n >= size) n = size - 1;
-    std::memcpy(field, p, n);
-    field[n] = '\0';
-}
-
-char sub_menu(Para text, Para items, const char* help, int column, int row, std::int16_t& cursor, char* chosen) {
-    save_screen(1, 1, 80, 25, screen_buffer);
-    return select_menu_choice(&cursor, column, row, work->rows[text], work->count[text], work->rows[items],
-                              work->count[items], "mlox_scr.ind", help, chosen);
 }
 
 // ---- the printer device as the charts use it --------------------------------------------
@@ -153,6 +136,8 @@ void init_printer_screen() {
 }
 
 printer_screen* printer_work_record() { return work; }
+
+std::span<const paragraph_slot> printer_menu_paragraphs() { return kSlots; }
 
 const char* printer_status_line(const printer_screen* w, int row) {
     return row >= 1 && row <= 10 ? w->status[row - 1] : "";
@@ -243,14 +228,14 @@ bool print_current_chart(const printing_work& w) {
 void printer_menu(const printing_work& w) {
     if (!work) init_printer_screen();
     printer_config* p = printcfg;
-    if (!p || work->count[PRINT_MENU] == 0) return;
+    if (!p || menu().count(PRINT_MENU) == 0) return;
     std::int16_t cursor = 0, type_cursor = 0, page_cursor = 0, port_cursor = 0;
     for (bool open = true; open;) {
         format_printer_status(work, p);
-        for (int i = 0; i < 2 && i < work->count[PRINT_MENU]; ++i)
-            work->rows[PRINT_MENU][i][0] = w.chart_ready ? static_cast<char>('1' + i) : static_cast<char>(disabled_key);
-        const char key = select_menu_choice(&cursor, 4, 10, work->status, 10, work->rows[PRINT_MENU],
-                                            work->count[PRINT_MENU], "mlox_scr.ind", "PRINT_HELP");
+        for (int i = 0; i < 2 && i < menu().count(PRINT_MENU); ++i)
+            menu().rows(PRINT_MENU)[i][0] = w.chart_ready ? static_cast<char>('1' + i) : static_cast<char>(disabled_key);
+        const char key = select_menu_choice(&cursor, 4, 10, work->status, 10, menu().rows(PRINT_MENU),
+                                            menu().count(PRINT_MENU), kSlots[PRINT_MENU].index, "PRINT_HELP");
         char chosen[50] = {};
         switch (key) {
             case '1':
@@ -264,7 +249,7 @@ void printer_menu(const printing_work& w) {
                 restore_screen(1, 1, 80, 25, screen_buffer);
                 break;
             case '3': {
-                const char k = sub_menu(TYPE_TEXT, TYPE_MENU, "TYPE_PRINTER_HELP", 15, 7, type_cursor, chosen);
+                const char k = sub_menu_at(15, 7, menu(), TYPE_TEXT, TYPE_MENU, "TYPE_PRINTER_HELP", type_cursor, chosen);
                 if (k >= 'A' && k <= 'I') {
                     const int t = k - 'A';
                     std::snprintf(p->driver_name, sizeof p->driver_name, "%s", kDrivers[t]);
@@ -275,7 +260,7 @@ void printer_menu(const printing_work& w) {
                 break;
             }
             case '4': {
-                const char k = sub_menu(ORIENT_TEXT, ORIENT_MENU, "ORIENT_HELP", 14, 7, page_cursor, chosen);
+                const char k = sub_menu_at(14, 7, menu(), ORIENT_TEXT, ORIENT_MENU, "ORIENT_HELP", page_cursor, chosen);
                 if (k >= 'A' && k <= 'C') {
                     p->orientation = static_cast<std::int16_t>(k - 'A');
                     copy_item_name(p->orientation_name, sizeof p->orientation_name, chosen);
@@ -284,7 +269,7 @@ void printer_menu(const printing_work& w) {
                 break;
             }
             case '5': {
-                const char k = sub_menu(DPI_TEXT, DPI_MENU, "DPI_HELP", 14, 7, page_cursor, chosen);
+                const char k = sub_menu_at(14, 7, menu(), DPI_TEXT, DPI_MENU, "DPI_HELP", page_cursor, chosen);
                 if (k >= 'A' && k <= 'C') {
                     constexpr std::int16_t dpi[3] = {75, 150, 300};
                     p->density = dpi[k - 'A'];
@@ -294,7 +279,7 @@ void printer_menu(const printing_work& w) {
                 break;
             }
             case '6': {
-                const char k = sub_menu(PORT_TEXT, PORT_MENU, "PORT_HELP", 14, 5, port_cursor, chosen);
+                const char k = sub_menu_at(14, 5, menu(), PORT_TEXT, PORT_MENU, "PORT_HELP", port_cursor, chosen);
                 if (k >= 'A' && k <= 'D') {
                     constexpr std::int16_t code[4] = {0, 32, 128, 160};
                     p->port_code = code[k - 'A'];

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "screen/paragraph_table.h"
 #include "settings/printer_record.h"
 
 // What the printer menu needs of the current work; the shell hands it over, and keeps the
@@ -31,6 +33,8 @@ struct printer_screen;
 // Once at start-up, after the record is loaded: retrieves the menu's paragraphs.
 void init_printer_screen();
 printer_screen* printer_work_record();
+// The paragraphs the printer menu holds (for the check of the supplied paragraph files).
+std::span<const paragraph_slot> printer_menu_paragraphs();
 // Row n (1-based) of the 10-row status block.
 const char* printer_status_line(const printer_screen* work, int row);
 // Rewrites the four setting rows of the status block and recomputes mode_bits.

@@ -8,8 +8,13 @@
 
 char sub_menu(const ParagraphTable& table, std::size_t header, std::size_t items, const char* help,
               std::int16_t& cursor, char* chosen) {
+    return sub_menu_at(15, 7, table, header, items, help, cursor, chosen);
+}
+
+char sub_menu_at(int column, int row, const ParagraphTable& table, std::size_t header, std::size_t items,
+                 const char* help, std::int16_t& cursor, char* chosen) {
     save_screen(1, 1, 80, 25, screen_buffer);
-    return select_menu_choice(&cursor, 15, 7, table.rows(header), table.count(header), table.rows(items),
+    return select_menu_choice(&cursor, column, row, table.rows(header), table.count(header), table.rows(items),
                               table.count(items), table.slot(items).index, help, chosen);
 }
 

@@ -13,6 +13,10 @@
 // The help paragraph is shown from the table's index file.
 char sub_menu(const ParagraphTable& table, std::size_t header, std::size_t items, const char* help,
               std::int16_t& cursor, char* chosen = nullptr);
+// The same with the description's text starting at column, row (the printer menu places
+// its sub-menus at columns 14 and 15, rows 5 and 7).
+char sub_menu_at(int column, int row, const ParagraphTable& table, std::size_t header, std::size_t items,
+                 const char* help, std::int16_t& cursor, char* chosen = nullptr);
 
 // The item text after its three-character prefix (letter, point, blank), trailing blanks
 // removed, cut to the field's size.

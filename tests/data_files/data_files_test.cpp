@@ -24,6 +24,7 @@
 #include "screen/screen_support.h"
 #include "search/pattern_list.h"
 #include "settings/options.h"
+#include "settings/printer_menu.h"
 #include "shell/main_menu.h"
 
 namespace fs = std::filesystem;
@@ -194,7 +195,7 @@ TEST_F(DataFiles, EveryParagraphFileIsSuppliedAndIndexes) {
 std::vector<Wanted> wanted_paragraphs() {
     std::vector<Wanted> all;
     for (std::span<const paragraph_slot> table :
-         {main_menu_paragraphs(), chart_type_dialog_paragraphs(), option_menu_paragraphs(), consult_paragraphs()})
+         {main_menu_paragraphs(), chart_type_dialog_paragraphs(), option_menu_paragraphs(), printer_menu_paragraphs(), consult_paragraphs()})
         for (const paragraph_slot& p : table) all.push_back({p.index, p.name, p.rows});
     all.insert(all.end(), std::begin(shown_by_name), std::end(shown_by_name));
     return all;
