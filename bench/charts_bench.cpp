@@ -45,7 +45,7 @@ static void BM_XbarRSetupAndDisplay(benchmark::State& state) {
     BenchDir d;
     ::setenv("QVZ_GRAPHICS", "png", 1);
     ::unsetenv("QVZ_CAPTURE_DIR");
-    platform::HeadlessConsole& console = platform::use_headless_console(false);
+    platform::HeadlessConsole& console = platform::use_headless_console(false).record_screens(false);
     for (auto _ : state) {
         if (setupch_X("bench.dat", "mlox.cht", 0) != 1) state.SkipWithError("set-up failed");
         console.key(' ');

@@ -5,7 +5,7 @@
 
 // Filling the whole screen model, as a full redraw does before it reaches the terminal.
 static void BM_FillScreenModel(benchmark::State& state) {
-    platform::use_headless_console();
+    platform::use_headless_console().record_screens(false);
     std::string row(80, 'x');
     for (auto _ : state) {
         for (int y = 1; y <= 25; ++y) {

@@ -48,7 +48,7 @@ BENCHMARK(BM_LoadLongText)->Unit(benchmark::kMicrosecond);
 // 50 lines from the long-text file.
 void BM_PageThroughLongText(benchmark::State& state) {
     ViewerBenchDir d;
-    platform::use_headless_console();
+    platform::use_headless_console().record_screens(false);
     auto page = std::make_unique<hypertext_page>();
     std::string error, notice;
     load_hypertext(*page, "long.txt", "", error, notice);

@@ -46,7 +46,7 @@ ParagraphFiles& files() {
 
 // Start-up: ten paragraph files whose indexes are current, so nothing is rebuilt.
 static void BM_IndexTenCurrentParagraphFiles(benchmark::State& state) {
-    platform::use_headless_console();
+    platform::use_headless_console().record_screens(false);
     files();
     for (auto _ : state) {
         int sum = 0;
@@ -60,7 +60,7 @@ BENCHMARK(BM_IndexTenCurrentParagraphFiles)->Unit(benchmark::kMicrosecond);
 
 // One 25-line paragraph, the last of its file.
 static void BM_RetrieveParagraph25Lines(benchmark::State& state) {
-    platform::use_headless_console();
+    platform::use_headless_console().record_screens(false);
     files();
     text_row rows[25];
     for (auto _ : state) {

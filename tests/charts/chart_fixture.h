@@ -1,6 +1,6 @@
-// A scratch directory per test (the chart operations take names of at most 19 characters,
-// so the tests work in it as their current directory), a headless console, pages saved as
-// PNG only, and a fixed clock and time zone for the header block.
+// Chart tests in the kit's scratch directory (the chart operations take names of at most 19
+// characters, so the tests work in it as their current directory): a console without a
+// mouse, pages saved as PNG only, and a fixed clock and time zone for the header block.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,36 +23,27 @@
 #include "platform/headless.h"
 #include "settings/current_settings.h"
 #include "shell/status.h"
+#include "support/test_kit.h"
 
 // 14:22:10 on 5 March 1992, UTC.
 inline constexpr std::time_t fixed_clock = 699805330;
 
-class ChartDir : public ::testing::Test {
+class ChartDir : public test_kit::ScratchTest {
 protected:
+    ChartDir() : ScratchTest({.capture_pages = true, .mouse = false}) {}
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qvz-charts-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-        ::setenv("QVZ_GRAPHICS", "png", 1);
-        ::setenv("QVZ_CAPTURE_DIR", (dir_ / "pages").c_str(), 1);
+        ScratchTest::SetUp();
         ::setenv("TZ", "UTC", 1);
         ::tzset();
-        std::filesystem::create_directories(dir_ / "pages");
-        console = &platform::use_headless_console(false);
+        console = con_;
         optcfg = nullptr;
         active_enhanced_print = 0;
-        current_status = status_record{};
         set_chart_clock_for_tests(fixed_clock);
     }
     void TearDown() override {
         set_chart_clock_for_tests(std::nullopt);
         platform::simulate_full_disk(false);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-        ::unsetenv("QVZ_CAPTURE_DIR");
+        ScratchTest::TearDown();
     }
 
     static void write(const std::string& name, const std::string& text) {
@@ -69,19 +60,9 @@ protected:
         return r;
     }
     // The pages saved so far, in order.
-    std::vector<std::filesystem::path> pages() const {
-        std::vector<std::filesystem::path> p;
-        for (const auto& e : std::filesystem::directory_iterator(dir_ / "pages")) p.push_back(e.path());
-        std::sort(p.begin(), p.end());
-        return p;
-    }
+    std::vector<std::filesystem::path> pages() { return scratch().pages(); }
 
     platform::HeadlessConsole* console = nullptr;
-    std::filesystem::path dir_;
-
-private:
-    std::filesystem::path old_;
-    static inline int counter_ = 0;
 };
 
 // A raw data file: four header lines, the subgroup size as written, the values.

@@ -15,13 +15,13 @@
 #include "platform/graphics.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "screen/screen_support.h"
+#include "support/test_kit.h"
 #include "shell/startup.h"
 #include "screen/screen_state.h"
 #include "shell/status.h"
 
 namespace fs = std::filesystem;
-using screen_test::write_text;
+using test_kit::write_text;
 
 namespace {
 
@@ -51,15 +51,11 @@ std::vector<pattern> runs(int n) {
     return v;
 }
 
-class Consult : public ::testing::Test {
+class Consult : public test_kit::ScratchTest {
 protected:
+    Consult() : ScratchTest({.system_data = true, .capture_pages = true}) {}
     void SetUp() override {
-        fs::create_directories("index");
-        fs::create_directories("pages");
-        platform::set_system_dirs({std::string(QVZ_SOURCE_DIR) + "/data", (dir_.path() / "index").string()});
-        ::setenv("QVZ_GRAPHICS", "png", 1);
-        ::setenv("QVZ_CAPTURE_DIR", (dir_.path() / "pages").c_str(), 1);
-        con_ = &screen_test::use_script_console(true);
+        ScratchTest::SetUp();
         system_up();
         for (const auto& f : paragraph_files) ASSERT_GE(index_paragraphs(f.paragraph_file, f.index_file), 0);
         current_status = status_record{};
@@ -70,10 +66,9 @@ protected:
         init_show_consult_pats();
     }
     void TearDown() override {
-        platform::set_system_dirs({});
-        ::unsetenv("QVZ_CAPTURE_DIR");
         delete consult_screen;
         consult_screen = nullptr;
+        ScratchTest::TearDown();
     }
 
     std::int16_t summary(const std::vector<pattern>& patterns) {
@@ -90,16 +85,9 @@ protected:
         fs::copy_file(std::string(QVZ_SOURCE_DIR) + "/data/samples/shaft.dat", "shaft.dat");
         ASSERT_EQ(setup_chart("XBAR_R", "shaft.dat", "mlox.cht", 0), 1);
     }
-    std::vector<fs::path> pages() const {
-        std::vector<fs::path> p;
-        for (const auto& e : fs::directory_iterator(dir_.path() / "pages")) p.push_back(e.path());
-        std::sort(p.begin(), p.end());
-        return p;
-    }
+    std::vector<fs::path> pages() { return scratch().pages(); }
     std::string banner_row() const { return platform::row_text(1); }
 
-    screen_test::ScratchDir dir_;
-    screen_test::ScriptConsole* con_ = nullptr;
     pattern_tables tables_{};
 };
 

@@ -21,14 +21,14 @@
 #include "consult/consult.h"
 #include "screen/hypertext.h"
 #include "screen/paragraph.h"
-#include "screen/screen_support.h"
+#include "support/test_kit.h"
 #include "search/pattern_list.h"
 #include "settings/options.h"
 #include "settings/printer_menu.h"
 #include "shell/main_menu.h"
 
 namespace fs = std::filesystem;
-using namespace screen_test;
+using namespace test_kit;
 
 namespace {
 
@@ -114,8 +114,8 @@ const char* const searched_charts[] = {"X", "R", "P", "U", "PN", "C"};
 class DataFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new ScratchDir();
-        con_ = &use_script_console();
+        dir_ = new test_kit::Scratch();
+        con_ = &platform::use_headless_console();
         for (const char* base : paragraph_files) {
             const std::string pgh = std::string(base) + ".pgh";
             const std::string ind = std::string(base) + ".ind";
@@ -167,8 +167,8 @@ protected:
     }
 
 private:
-    static inline ScratchDir* dir_ = nullptr;
-    static inline ScriptConsole* con_ = nullptr;
+    static inline test_kit::Scratch* dir_ = nullptr;
+    static inline platform::HeadlessConsole* con_ = nullptr;
     static inline std::map<std::string, std::int16_t> indexed_;
 };
 

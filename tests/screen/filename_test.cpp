@@ -19,7 +19,7 @@ constexpr int list_column = picker_column + 10;  // the picker's names (no descr
 class FileName : public ::testing::Test {
 protected:
     Scratch scratch;
-    RecordingConsole* con = nullptr;
+    platform::HeadlessConsole* con = nullptr;
     void SetUp() override {
         write_text("mlox_scr.pgh",
                    "@\nget_fname help\nPick a file with the arrows.\n@\nget_fname help1\nType a file name.\n");

@@ -46,7 +46,7 @@ std::string fixture_paragraphs() {
 class Viewer : public ::testing::Test {
 protected:
     Scratch scratch;
-    RecordingConsole* con = nullptr;
+    platform::HeadlessConsole* con = nullptr;
     void SetUp() override {
         write_text("help.pgh", fixture_paragraphs());
         write_text("notes.txt", "a note\nsecond note\n");

@@ -9,9 +9,9 @@
 #include "platform/console.h"
 #include "screen/menu.h"
 #include "screen/mouse.h"
-#include "screen_support.h"
+#include "support/test_kit.h"
 
-using namespace screen_test;
+using namespace test_kit;
 using platform::attr_at;
 using platform::text_at;
 namespace scan = platform::scan;
@@ -39,8 +39,8 @@ struct MenuRun {
     int visible;  // -1: all
     std::unique_ptr<text_row[]> rows;
 
-    Outcome run(const std::function<void(ScriptConsole&)>& script, bool mouse = true) {
-        auto& con = use_script_console(mouse);
+    Outcome run(const std::function<void(platform::HeadlessConsole&)>& script, bool mouse = true) {
+        auto& con = platform::use_headless_console(mouse);
         mouse_init();
         rows = std::make_unique<text_row[]>(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -68,7 +68,7 @@ struct MenuRun {
 
 TEST(Menu, LayoutOfTheBoxesBarAndArrows) {
     MenuRun m{{"A first", "~ second item", "C third"}};
-    Outcome o = m.run([](ScriptConsole& con) { con.key('\r'); });
+    Outcome o = m.run([](platform::HeadlessConsole& con) { con.key('\r'); });
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(text_at(5, 5, 9), "Main menu");
     EXPECT_EQ(attr_at(5, 5), attr(15, 4));
@@ -128,7 +128,7 @@ TEST(Menu, Keys) {
     };
     for (const auto& c : cases) {
         MenuRun m{c.items, c.cursor};
-        Outcome o = m.run([&](ScriptConsole& con) {
+        Outcome o = m.run([&](platform::HeadlessConsole& con) {
             for (int k : c.keys) {
                 if (k < 0) con.ext(-k);
                 else con.key(k);
@@ -148,7 +148,7 @@ TEST(Menu, Keys) {
 
 TEST(Menu, MultipleChoice) {
     MenuRun m{{"1 one", "2 two  long", "3 three"}, 2, "multiple"};
-    Outcome o = m.run([](ScriptConsole& con) { con.key(' ').ext(scan::home).key(' ').key('\r'); });
+    Outcome o = m.run([](platform::HeadlessConsole& con) { con.key(' ').ext(scan::home).key(' ').key('\r'); });
     EXPECT_EQ(o.result, 1);
     EXPECT_EQ(o.entries, (std::vector<std::string>{"1 one", "3 three", "&"})) << "in item order, blanks trimmed";
     EXPECT_EQ(text_at(24 + 11, 5, 1), "\xFB");
@@ -159,7 +159,7 @@ TEST(Menu, MultipleChoice) {
     EXPECT_EQ(std::string(m.rows[1]), "2 two  long");
     EXPECT_EQ(o.cursor, 0);
 
-    o = m.run([](ScriptConsole& con) { con.key(' ').key(' ').key('\r'); });
+    o = m.run([](platform::HeadlessConsole& con) { con.key(' ').key(' ').key('\r'); });
     EXPECT_EQ(o.entries, (std::vector<std::string>{"3 three    ", "&"})) << "unmarked: the highlighted item alone";
     EXPECT_EQ(text_at(35, 7, 1), " ");
 }
@@ -168,13 +168,13 @@ TEST(Menu, ScrollingWindow) {
     std::vector<std::string> items;
     for (int i = 0; i < 12; ++i) items.push_back(std::string(1, static_cast<char>('a' + i)) + " item");
     MenuRun m{items, 0, "single", 10};
-    Outcome o = m.run([](ScriptConsole& con) { con.ext(scan::pgdn).key('\r'); });
+    Outcome o = m.run([](platform::HeadlessConsole& con) { con.ext(scan::pgdn).key('\r'); });
     EXPECT_EQ(o.cursor, 9);
     EXPECT_EQ(text_at(24 + 6 - 3, 4, 4), "PgUp");
     EXPECT_EQ(text_at(27, 15, 4), "PgDn");
     EXPECT_EQ(text_at(24, 5, 6), "a item") << "no scroll while the item shows";
 
-    o = m.run([](ScriptConsole& con) { con.ext(scan::pgdn).ext(scan::pgdn).key('\r'); });
+    o = m.run([](platform::HeadlessConsole& con) { con.ext(scan::pgdn).ext(scan::pgdn).key('\r'); });
     EXPECT_EQ(o.cursor, 11);
     EXPECT_EQ(text_at(24, 5, 6), "c item") << "scrolled so that the last item is at the bottom";
     EXPECT_EQ(text_at(24, 14, 6), "l item");
@@ -182,20 +182,20 @@ TEST(Menu, ScrollingWindow) {
     EXPECT_EQ(attr_at(24, 13), attr(14, 9));
 
     m.cursor = 11;
-    o = m.run([](ScriptConsole& con) { con.ext(scan::home).key('\r'); });
+    o = m.run([](platform::HeadlessConsole& con) { con.ext(scan::home).key('\r'); });
     EXPECT_EQ(text_at(24, 5, 6), "a item") << "a cursor below the window starts scrolled; Home scrolls back";
     EXPECT_EQ(text_at(24, 14, 6), "j item");
     EXPECT_EQ(o.cursor, 0);
 
     MenuRun marked{items, 0, "multiple", 10};  // a mark scrolls with its item
-    o = marked.run([](ScriptConsole& con) { con.key(' ').ext(scan::end).key('\r'); });
+    o = marked.run([](platform::HeadlessConsole& con) { con.key(' ').ext(scan::end).key('\r'); });
     EXPECT_EQ(text_at(30, 5, 1), " ");
     EXPECT_EQ(o.entries, (std::vector<std::string>{"a item", "&"}));
-    o = marked.run([](ScriptConsole& con) { con.key(' ').ext(scan::end).ext(scan::home).key('\r'); });
+    o = marked.run([](platform::HeadlessConsole& con) { con.key(' ').ext(scan::end).ext(scan::home).key('\r'); });
     EXPECT_EQ(text_at(30, 5, 1), "\xFB");
 
     MenuRun small{{"a", "b", "c"}, 0, "single", 7};  // more visible than items: reduced
-    o = small.run([](ScriptConsole& con) { con.key('\r'); });
+    o = small.run([](platform::HeadlessConsole& con) { con.key('\r'); });
     EXPECT_EQ(text_at(23, 8, 1), "\x19");
 }
 
@@ -205,23 +205,23 @@ TEST(Menu, Mouse) {
     struct Case {
         const char* what;
         std::vector<std::string> items;
-        std::function<void(ScriptConsole&)> script;
+        std::function<void(platform::HeadlessConsole&)> script;
         int result, cursor;
     } cases[] = {
         {"a click on another item moves there, a second click chooses", {"A", "B", "C"},
-         [](ScriptConsole& c) { c.pause().click(0, 23, 6).pause().click(0, 23, 6); }, 1, 2},
+         [](platform::HeadlessConsole& c) { c.pause().click(0, 23, 6).pause().click(0, 23, 6); }, 1, 2},
         {"a click past the text of a row still hits it", {"A   wide", "B", "C"},
-         [](ScriptConsole& c) { c.pause().click(0, 30, 5).pause().key('\r'); }, 1, 1},
-        {"a click on the highlighted item chooses it", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(0, 23, 4); }, 1, 0},
-        {"the middle button is the left one", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(2, 23, 5).pause().click(2, 23, 5); }, 1, 1},
+         [](platform::HeadlessConsole& c) { c.pause().click(0, 30, 5).pause().key('\r'); }, 1, 1},
+        {"a click on the highlighted item chooses it", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(0, 23, 4); }, 1, 0},
+        {"the middle button is the left one", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(2, 23, 5).pause().click(2, 23, 5); }, 1, 1},
         {"a click on a disabled item is ignored", {"A", "~B", "C"},
-         [](ScriptConsole& c) { c.pause().click(0, 23, 5).pause().key('\r'); }, 1, 0},
-        {"the right button leaves from anywhere", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(1, 23, 5); }, -1, 0},
-        {"the down arrow is Down", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(0, 22, 6).pause().key('\r'); }, 1, 1},
-        {"the up arrow is Up", {"A", "B"}, [](ScriptConsole& c) { c.pause().ext(scan::end).pause().click(0, 22, 3).pause().key('\r'); }, 1, 0},
-        {"the F2 marker leaves", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(0, 39, 24); }, -1, 0},
-        {"the Esc marker leaves", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(0, 0, 24); }, -1, 0},
-        {"a click elsewhere does nothing", {"A", "B"}, [](ScriptConsole& c) { c.pause().click(0, 60, 10).pause().key('\r'); }, 1, 0},
+         [](platform::HeadlessConsole& c) { c.pause().click(0, 23, 5).pause().key('\r'); }, 1, 0},
+        {"the right button leaves from anywhere", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(1, 23, 5); }, -1, 0},
+        {"the down arrow is Down", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(0, 22, 6).pause().key('\r'); }, 1, 1},
+        {"the up arrow is Up", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().ext(scan::end).pause().click(0, 22, 3).pause().key('\r'); }, 1, 0},
+        {"the F2 marker leaves", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(0, 39, 24); }, -1, 0},
+        {"the Esc marker leaves", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(0, 0, 24); }, -1, 0},
+        {"a click elsewhere does nothing", {"A", "B"}, [](platform::HeadlessConsole& c) { c.pause().click(0, 60, 10).pause().key('\r'); }, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,15 +238,15 @@ TEST(Menu, MouseOnAScrolledWindow) {
     items[3][0] = '~';
     MenuRun m{items, 11, "single", 10};  // shows items 2-11 on rows 5-14
     // Row 6 (0-based 5) now holds item 3, which is disabled; row 7 holds item 4.
-    Outcome o = m.run([](ScriptConsole& c) { c.pause().click(0, 24, 5).pause().click(0, 24, 6).pause().key('\r'); });
+    Outcome o = m.run([](platform::HeadlessConsole& c) { c.pause().click(0, 24, 5).pause().click(0, 24, 6).pause().key('\r'); });
     EXPECT_EQ(o.cursor, 4);
     // The PgUp label (row 4, columns 27-30) acts as PgUp.
-    o = m.run([](ScriptConsole& c) { c.pause().click(0, 28, 3).pause().key('\r'); });
+    o = m.run([](platform::HeadlessConsole& c) { c.pause().click(0, 28, 3).pause().key('\r'); });
     EXPECT_EQ(o.cursor, 2);
 }
 
 TEST(Menu, EmptyAndOversizedMenus) {
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     std::int16_t cursor = 3;
     menu_result result[2];
     text_row help[2] = {"h.ind", "H"};

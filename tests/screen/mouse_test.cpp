@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "screen/mouse.h"
-#include "screen_support.h"
+#include "support/test_kit.h"
 
-using namespace screen_test;
+using namespace test_kit;
 
 namespace {
 
 TEST(Mouse, WithoutADriverEveryOperationReturnsZero) {
-    auto& con = use_script_console(false);
+    auto& con = platform::use_headless_console(false);
     con.click(0, 5, 5);
     std::int16_t a = 7, b = 7, c = 7;
     EXPECT_EQ(mouse_init(), 0);
@@ -27,7 +27,7 @@ TEST(Mouse, WithoutADriverEveryOperationReturnsZero) {
 }
 
 TEST(Mouse, ClicksOfSeveralButtonsComeOutOnePerCall) {
-    auto& con = use_script_console(true);
+    auto& con = platform::use_headless_console(true);
     ASSERT_EQ(mouse_init(), 1);
     con.click(1, 70, 20).click(0, 10, 3).click(2, 40, 12).pause().click(0, 1, 1).click(0, 2, 2);
     std::int16_t button = -1, row = -1, col = -1;
@@ -49,7 +49,7 @@ TEST(Mouse, ClicksOfSeveralButtonsComeOutOnePerCall) {
 }
 
 TEST(Mouse, PositionsAreCellsAndTheWindowHoldsTheCursor) {
-    auto& con = use_script_console(true);
+    auto& con = platform::use_headless_console(true);
     ASSERT_EQ(mouse_init(), 1);
     mouse_set_position(10, 20);
     std::int16_t x = 0, y = 0, row = 0, col = 0;

@@ -11,13 +11,13 @@
 #include "screen/hypertext.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "screen_support.h"
+#include "support/test_kit.h"
 #include "screen/screen_state.h"
 
 namespace {
 
 TEST(NamedPipes, AreRefusedWithoutWaitingForAWriter) {
-    screen_test::ScratchDir dir;
+    test_kit::Scratch dir;
     for (const char* name : {"p.pgh", "p.ind", "t.txt", "intface.cfg"}) ASSERT_EQ(::mkfifo(name, 0600), 0) << name;
     platform::HeadlessConsole& con = platform::use_headless_console(false);
     for (int i = 0; i < 8; ++i) con.key(' ');

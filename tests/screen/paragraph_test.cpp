@@ -9,9 +9,9 @@
 #include "platform/record.h"
 #include "screen/paragraph.h"
 #include "screen/paragraph_table.h"
-#include "screen_support.h"
+#include "support/test_kit.h"
 
-using namespace screen_test;
+using namespace test_kit;
 namespace rec = platform::rec;
 
 namespace {
@@ -52,8 +52,8 @@ const char* sample =
 
 class Paragraphs : public ::testing::Test {
 protected:
-    ScratchDir dir;
-    ScriptConsole& con = use_script_console();
+    test_kit::Scratch dir;
+    platform::HeadlessConsole& con = platform::use_headless_console();
 };
 
 TEST_F(Paragraphs, IndexRecordHoldsEachFieldAtItsOffset) {

@@ -10,9 +10,9 @@
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
 #include "settings/current_settings.h"
-#include "screen_support.h"
+#include "support/test_kit.h"
 
-using namespace screen_test;
+using namespace test_kit;
 using platform::attr_at;
 using platform::row_text;
 using platform::text_at;
@@ -35,11 +35,11 @@ protected:
         optcfg = nullptr;
     }
     void TearDown() override { optcfg = nullptr; }
-    ScratchDir dir;
+    test_kit::Scratch dir;
 };
 
 TEST_F(Primitives, MissingConfigurationIsCreatedWithTheDefaults) {
-    auto& con = use_script_console(true);
+    auto& con = platform::use_headless_console(true);
     EXPECT_EQ(system_up(), 1);
     ASSERT_NE(cfg, nullptr);
     auto b = read_bytes("intface.cfg");
@@ -55,7 +55,7 @@ TEST_F(Primitives, EveryFieldIsReadFromItsOffset) {
     rec::put_text(b, 0, 15, "intface.cfg");
     for (int i = 0; i < 29; ++i) rec::put_i16(b, 15 + 2 * i, static_cast<std::int16_t>(100 + i));
     write_text("intface.cfg", std::string(b.begin(), b.end()));
-    use_script_console(true);
+    platform::use_headless_console(true);
     system_up();
     const std::int16_t got[] = {cfg->screen_bg,    cfg->info_bg,         cfg->info_frame,     cfg->info_text,
                                 cfg->menu_text_bg, cfg->menu_text_frame, cfg->menu_text_text, cfg->response_bg,
@@ -79,7 +79,7 @@ TEST_F(Primitives, ShortConfigurationKeepsTheDefaultsForTheMissingBytes) {
     rec::put_i16(b, 17, 2);
     b[19] = 9;
     write_text("intface.cfg", std::string(b.begin(), b.end()));
-    use_script_console(true);
+    platform::use_headless_console(true);
     system_up();
     EXPECT_EQ(cfg->screen_bg, 6);
     EXPECT_EQ(cfg->info_bg, 2);
@@ -90,7 +90,7 @@ TEST_F(Primitives, ShortConfigurationKeepsTheDefaultsForTheMissingBytes) {
 
 TEST_F(Primitives, ConfigurationThatCannotBeWrittenKeepsTheDefaultsInMemory) {
     std::filesystem::create_directory("intface.cfg");
-    auto& con = use_script_console(true);
+    auto& con = platform::use_headless_console(true);
     con.key(' ');
     system_up();
     EXPECT_TRUE(con.shown("***** ERROR!  Could not open file \"intface.cfg\" in create_config() *****"));
@@ -100,7 +100,7 @@ TEST_F(Primitives, ConfigurationThatCannotBeWrittenKeepsTheDefaultsInMemory) {
 }
 
 TEST_F(Primitives, WithoutAMouseTheWarningWaitsForOneKey) {
-    auto& con = use_script_console(false);
+    auto& con = platform::use_headless_console(false);
     con.key('x').key('y');
     EXPECT_EQ(system_up(), 0);
     EXPECT_TRUE(con.shown("Error Initiating Mouse!"));
@@ -111,7 +111,7 @@ TEST_F(Primitives, WithoutAMouseTheWarningWaitsForOneKey) {
 }
 
 TEST_F(Primitives, TextBoxFrameAndPlacement) {
-    use_script_console();
+    platform::use_headless_console();
     text_row rows[2] = {"ab", "abcd"};
     EXPECT_EQ(draw_text_box(-1, -1, 0, 1, 14, 15, rows, 2), 4);
     EXPECT_EQ(text_at(38, 12, 2), "ab");
@@ -137,7 +137,7 @@ TEST_F(Primitives, TextBoxFrameAndPlacement) {
 }
 
 TEST_F(Primitives, BannerOf79IsShownAnd80IsRefused) {
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     std::string b79(79, 'B');
     EXPECT_EQ(show_banner(1, b79.c_str()), 0);
     EXPECT_EQ(text_at(1, 1, 79), b79);
@@ -156,7 +156,7 @@ TEST_F(Primitives, BannerOf79IsShownAnd80IsRefused) {
 }
 
 TEST_F(Primitives, ClearScreenRedrawsTheBannerWhenItIsOn) {
-    use_script_console();
+    platform::use_headless_console();
     std::strcpy(banner_text, "QVZ");
     banner_on = 1;
     platform::gotoxy(5, 5);
@@ -171,7 +171,7 @@ TEST_F(Primitives, ClearScreenRedrawsTheBannerWhenItIsOn) {
 }
 
 TEST_F(Primitives, KeyBarShowsTheActiveKeys) {
-    use_script_console();
+    platform::use_headless_console();
     const std::string bar = "   Prev (Esc)      Home (Ctrl-Home)      Exit (F2)      Help (F1)";
     struct Key {
         int flag, name_col, marker_col;
@@ -192,7 +192,7 @@ TEST_F(Primitives, KeyBarShowsTheActiveKeys) {
 }
 
 TEST_F(Primitives, PromptAndScan) {
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     con.keys("42").key('\r');
     int value = 0;
     EXPECT_EQ(prompt_and_scan(10, "Enter a number", "%d", &value), 1);
@@ -236,7 +236,7 @@ TEST_F(Primitives, PromptAndScan) {
 }
 
 TEST_F(Primitives, ErrorBoxRestoresTheScreenAndLeavesAnArrowsScanCodeWaiting) {
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     platform::gotoxy(1, 12);
     platform::cputs("under the box");
     con.ext(platform::scan::up);
@@ -248,7 +248,7 @@ TEST_F(Primitives, ErrorBoxRestoresTheScreenAndLeavesAnArrowsScanCodeWaiting) {
 }
 
 TEST_F(Primitives, ErrorBoxOfAnyLengthKeepsItsFrameAndTextOnTheScreen) {
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     const std::string name = "/home/quality/measurements/line4/incoming";
     struct Case {
         std::string message;
@@ -288,7 +288,7 @@ TEST_F(Primitives, ErrorBoxOfAnyLengthKeepsItsFrameAndTextOnTheScreen) {
 }
 
 TEST_F(Primitives, WaitKeyOrClick) {
-    auto& con = use_script_console(true);
+    auto& con = platform::use_headless_console(true);
     mouse_init();
     con.key('a').pause().click(0, 3, 3).pause().click(1, 3, 3).pause().click(2, 3, 3).pause().ext(platform::scan::f1);
     EXPECT_EQ(wait_key_or_click(), 'a');
@@ -300,7 +300,7 @@ TEST_F(Primitives, WaitKeyOrClick) {
 }
 
 TEST_F(Primitives, BeepFollowsTheSoundOption) {
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     beep();
     EXPECT_EQ(con.bells, 1) << "before the options are loaded the sound is on";
     options_config options{};
@@ -325,7 +325,7 @@ TEST_F(Primitives, YesNoQuestion) {
         {1, {-platform::scan::f2, -platform::scan::up, '\r'}, 0},
     };
     for (const auto& c : cases) {
-        auto& con = use_script_console();
+        auto& con = platform::use_headless_console();
         platform::gotoxy(1, 12);
         platform::cputs("under the question");
         for (int k : c.keys) k < 0 ? con.ext(-k) : con.key(k);
@@ -334,7 +334,7 @@ TEST_F(Primitives, YesNoQuestion) {
         EXPECT_TRUE(con.script_empty());
         EXPECT_EQ(text_at(1, 12, 18), "under the question") << "the screen comes back";
     }
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     con.key('\r');
     EXPECT_EQ(confirm_exit(), 0);
     EXPECT_TRUE(con.shown("Select a response") == false) << "help shows only on F1";
@@ -344,7 +344,7 @@ TEST_F(Primitives, ParagraphBox) {
     std::string text = "@\nSHORT\nline one\nline two\n@\nLONG\n";
     for (int i = 0; i < 30; ++i) text += "row " + std::to_string(i) + "\n";
     write_text("p.pgh", text);
-    auto& con = use_script_console();
+    auto& con = platform::use_headless_console();
     ASSERT_EQ(index_paragraphs("p.pgh", "p.ind"), 0);
     con.key(' ');
     EXPECT_EQ(show_paragraph_box(5, 3, 1, 7, 1, 0, "p.ind", "SHORT"), 2);

@@ -13,7 +13,7 @@
 #include "screen/mouse.h"
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
-#include "screen_support.h"
+#include "support/test_kit.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int live_copies() {
 }
 
 TEST(ScreenCopies, AreFreedWhenTheWaitForInputEndsInAnException) {
-    screen_test::ScratchDir dir;
+    test_kit::Scratch dir;
     replay_delay = 0;  // a message box then waits for its key
     const int before = live_copies();
     struct Case {

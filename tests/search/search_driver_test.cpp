@@ -20,6 +20,7 @@
 #include "screen/screen_state.h"
 #include "shell/current_work.h"
 #include "shell/status.h"
+#include "support/test_kit.h"
 
 namespace fs = std::filesystem;
 namespace rec = platform::rec;
@@ -113,15 +114,10 @@ std::vector<float> noise(int n, int seed) {
     return v;
 }
 
-class SearchDriver : public ::testing::Test {
+class SearchDriver : public test_kit::ScratchTest {
 protected:
     void SetUp() override {
-        home_ = fs::current_path();
-        dir_ = fs::path(QVZ_BINARY_DIR) / "search_driver_test" /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        ScratchTest::SetUp();
         std::ofstream("qvz.cfg") << "0 .9 .9 .9 .9 .9 0 0 0 0 0\n.01 .01 .01 .01 .01 .01 .01 .01 .01 .01 .01\n";
         console_ = &use_polling_console();
         set_search_poll_interval(0);
@@ -134,11 +130,9 @@ protected:
         std::snprintf(banner_text, sizeof banner_text, "QVZ Version 1.1    :    MAIN MENU");
         banner_on = 1;
     }
-    void TearDown() override { fs::current_path(home_); }
 
     void chart_type(const char* t) { std::snprintf(current_status.chart_type, 20, "%s", t); }
 
-    fs::path home_, dir_;
     PollingConsole* console_ = nullptr;
 };
 

@@ -12,14 +12,16 @@
 #include "settings/config_files.h"
 #include "screen/screen_state.h"
 #include "settings/current_settings.h"
-#include "support/user_dir.h"
+#include "support/test_kit.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-class InTempDir : public UserDirTest {
+class InTempDir : public test_kit::ScratchTest {
+protected:
+    InTempDir() : ScratchTest({.loads_settings = true}) {}
 protected:
     static std::vector<std::uint8_t> bytes_of(const char* name) {
         std::vector<std::uint8_t> b;

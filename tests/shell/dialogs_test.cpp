@@ -24,7 +24,7 @@
 #include "screen/screen_state.h"
 #include "settings/current_settings.h"
 #include "shell/status.h"
-#include "support/user_dir.h"
+#include "support/test_kit.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -33,11 +33,11 @@ namespace {
 
 // A fresh user directory, the system's paragraph files indexed into a private index
 // directory, the records loaded as at start-up.
-class Dialogs : public UserDirTest {
+class Dialogs : public test_kit::ScratchTest {
 protected:
-    Dialogs() : UserDirTest(true) {}
+    Dialogs() : ScratchTest({.system_data = true, .loads_settings = true}) {}
     void SetUp() override {
-        UserDirTest::SetUp();
+        ScratchTest::SetUp();
         system_up();
         if (!screen_buffer) screen_buffer = new std::uint8_t[4001];
         for (const auto& f : paragraph_files) ASSERT_GE(index_paragraphs(f.paragraph_file, f.index_file), 0);

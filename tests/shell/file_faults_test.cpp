@@ -16,10 +16,10 @@
 #include "screen/hypertext.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "screen/screen_support.h"
+#include "support/test_kit.h"
 #include "settings/config_files.h"
 #include "shell/status.h"
-#include "support/user_dir.h"
+#include "support/test_kit.h"
 
 namespace fs = std::filesystem;
 using platform::FileFault;
@@ -35,24 +35,26 @@ const char* fault_name(FileFault f) {
     }
 }
 
-class FileFaults : public UserDirTest {
+class FileFaults : public test_kit::ScratchTest {
+protected:
+    FileFaults() : ScratchTest({.loads_settings = true}) {}
 protected:
     void SetUp() override {
-        UserDirTest::SetUp();
-        screen_test::write_text("p.pgh", "@\nFIRST\nline one\nline two\n@\nSECOND\nmore\n");
-        screen_test::write_text("notes.txt", "a text file\nof two lines\n");
-        screen_test::write_text("found.pat", "X    3    9 shift_up 0.970\n");
-        screen_test::write_text("intface.cfg", std::string(20, 'i'));
+        ScratchTest::SetUp();
+        test_kit::write_text("p.pgh", "@\nFIRST\nline one\nline two\n@\nSECOND\nmore\n");
+        test_kit::write_text("notes.txt", "a text file\nof two lines\n");
+        test_kit::write_text("found.pat", "X    3    9 shift_up 0.970\n");
+        test_kit::write_text("intface.cfg", std::string(20, 'i'));
         ASSERT_EQ(index_paragraphs("p.pgh", "p.ind"), 0);
     }
     void TearDown() override {
         platform::simulate_file_fault(FileFault::none);
         delete cfg;
         cfg = nullptr;
-        UserDirTest::TearDown();
+        ScratchTest::TearDown();
     }
-    screen_test::ScriptConsole& console() {
-        auto& con = screen_test::use_script_console(false);
+    platform::HeadlessConsole& console() {
+        auto& con = platform::use_headless_console(false);
         for (int i = 0; i < 20; ++i) con.key(' ');
         return con;
     }
@@ -66,9 +68,9 @@ struct Reader {
 
 TEST_F(FileFaults, EveryReaderSaysThatItsFileCouldNotBeRead) {
     const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-        {"p.pgh", screen_test::read_bytes("p.pgh")},        {"p.ind", screen_test::read_bytes("p.ind")},
-        {"notes.txt", screen_test::read_bytes("notes.txt")}, {"found.pat", screen_test::read_bytes("found.pat")},
-        {"intface.cfg", screen_test::read_bytes("intface.cfg")},
+        {"p.pgh", test_kit::read_bytes("p.pgh")},        {"p.ind", test_kit::read_bytes("p.ind")},
+        {"notes.txt", test_kit::read_bytes("notes.txt")}, {"found.pat", test_kit::read_bytes("found.pat")},
+        {"intface.cfg", test_kit::read_bytes("intface.cfg")},
     };
     const Reader readers[] = {
         {"paragraph index",
@@ -119,12 +121,12 @@ TEST_F(FileFaults, EveryReaderSaysThatItsFileCouldNotBeRead) {
             ASSERT_GE(index_paragraphs("p.pgh", "p.ind"), 0);
             for (const auto& [name, bytes] : files)
                 if (name != "p.ind") {
-                    EXPECT_EQ(screen_test::read_bytes(name), bytes) << name << " after " << r.what;
+                    EXPECT_EQ(test_kit::read_bytes(name), bytes) << name << " after " << r.what;
                 }
         }
     }
     // A raw data file that cannot be read whole is no valid raw data file.
-    screen_test::write_text("s.dat", "T\nS\nV\nH\n2\n1 2\n3 4\n5 6\n");
+    test_kit::write_text("s.dat", "T\nS\nV\nH\n2\n1 2\n3 4\n5 6\n");
     for (FileFault fault : {FileFault::short_read, FileFault::io_error}) {
         platform::simulate_file_fault(fault);
         EXPECT_EQ(check_raw_data("s.dat", "XBAR_R"), 0) << fault_name(fault);
@@ -166,7 +168,7 @@ TEST_F(FileFaults, EveryWriterSaysWhyAndKeepsTheOldFile) {
             for (int i = 0; i < 4; ++i) static_cast<platform::HeadlessConsole&>(*platform::backend()).key(' ');
             load_options_cfg();
             ASSERT_GE(index_paragraphs("p.pgh", "p.ind"), 0);
-            const auto before = screen_test::read_bytes(w.file);
+            const auto before = test_kit::read_bytes(w.file);
             auto& con = console();
             platform::simulate_file_fault(fault);
             w.run();
@@ -175,7 +177,7 @@ TEST_F(FileFaults, EveryWriterSaysWhyAndKeepsTheOldFile) {
             if (std::strcmp(w.file, "p.ind") == 0) {
                 EXPECT_FALSE(fs::exists(w.file)) << "no stale index is left to be trusted";
             } else {
-                EXPECT_EQ(screen_test::read_bytes(w.file), before) << w.what << ", " << fault_name(fault);
+                EXPECT_EQ(test_kit::read_bytes(w.file), before) << w.what << ", " << fault_name(fault);
             }
             for (const auto& e : fs::directory_iterator("."))
                 EXPECT_NE(e.path().filename().string().rfind(".qvz-", 0), 0u) << e.path();

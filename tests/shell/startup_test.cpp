@@ -18,16 +18,16 @@
 #include "shell/startup.h"
 #include "screen/screen_state.h"
 #include "shell/status.h"
-#include "support/user_dir.h"
+#include "support/test_kit.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-class StartUp : public UserDirTest {
+class StartUp : public test_kit::ScratchTest {
 protected:
-    StartUp() : UserDirTest(true) {}
+    StartUp() : ScratchTest({.system_data = true, .loads_settings = true}) {}
 };
 
 TEST_F(StartUp, EmptiesThePatternFileCreatesTheSettingsAndResetsTheStatus) {

@@ -51,7 +51,7 @@ void start() {
 }
 
 platform::HeadlessConsole& console(int escapes) {
-    platform::HeadlessConsole& c = platform::use_headless_console(false);
+    platform::HeadlessConsole& c = platform::use_headless_console(false).record_screens(false);
     for (int i = 0; i < escapes; ++i) c.key(27);
     return c;
 }
