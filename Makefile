@@ -31,10 +31,12 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qvz_bench
 	$(BENCH_BUILD)/bench/qvz_bench
 
-# Redraws the golden pages of the tests after an intended change of the drawing.
+# Rewrites the golden pages and screens of the tests after an intended change of the
+# drawing or of a screen's layout; read the diff before committing.
 golden: build
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_charts --gtest_filter='ChartGolden*'
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_graphics --gtest_filter='TestPage.*'
+	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_shell --gtest_filter='GoldenScreens.*'
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)
