@@ -11,16 +11,16 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "screen/mouse.h"
-#include "screen/screen_support.h"
+#include "support/test_kit.h"
 
 namespace {
 
 using platform::extended_key;
 namespace scan = platform::scan;
-using screen_test::read_bytes;
-using screen_test::ScratchDir;
-using screen_test::use_script_console;
-using screen_test::write_text;
+using test_kit::read_bytes;
+using test_kit::Scratch;
+using platform::use_headless_console;
+using test_kit::write_text;
 
 std::string file_text(const std::string& name) {
     auto bytes = read_bytes(name);
@@ -28,12 +28,12 @@ std::string file_text(const std::string& name) {
 }
 
 // Answers an ask_yes_no question whose cursor starts on "no" (Down then Enter is "yes").
-void answer_yes_from_no(screen_test::ScriptConsole& c) { c.ext(scan::down).key(13); }
+void answer_yes_from_no(platform::HeadlessConsole& c) { c.ext(scan::down).key(13); }
 
 TEST(EditorWindow, DrawsItsFrameTitleModeAndStatus) {
-    ScratchDir dir;
+    Scratch dir;
     write_text("bore.dat", "Bore diameter\n");
-    auto& c = use_script_console();
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     c.keys("12").ext(scan::f2);
     EXPECT_EQ(editor::qvz_edit("bore.dat", b), 1);
@@ -59,9 +59,9 @@ TEST(EditorWindow, DrawsItsFrameTitleModeAndStatus) {
 }
 
 TEST(EditorWindow, EscAndYesLeavesTheFileAsItWas) {
-    ScratchDir dir;
+    Scratch dir;
     write_text("a.dat", "keep me\n");
-    auto& c = use_script_console();
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     c.keys("xyz").key(27);
     answer_yes_from_no(c);
@@ -70,9 +70,9 @@ TEST(EditorWindow, EscAndYesLeavesTheFileAsItWas) {
 }
 
 TEST(EditorWindow, ClicksOnTheButtonsActAsTheirKeys) {
-    ScratchDir dir;
+    Scratch dir;
     write_text("a.dat", "one\ntwo\n");
-    auto& c = use_script_console();
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     // A click on row 2 of the text, column 4 (the text starts at screen column 5, row 6),
     // then "!" typed there, then a click on the F2 button (columns 20-22 of row 21).
@@ -83,8 +83,8 @@ TEST(EditorWindow, ClicksOnTheButtonsActAsTheirKeys) {
 }
 
 TEST(EditorWindow, AMissingFileIsCreatedWhenTheUserAgrees) {
-    ScratchDir dir;
-    auto& c = use_script_console();
+    Scratch dir;
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     c.key(13);  // "Create File" defaults to yes
     c.keys("Title").key(13).keys("5").ext(scan::f2);
@@ -94,17 +94,17 @@ TEST(EditorWindow, AMissingFileIsCreatedWhenTheUserAgrees) {
 }
 
 TEST(EditorWindow, AFileWithTabsIsOpenedOnlyAfterTheUserWasToldAndAgreed) {
-    ScratchDir dir;
+    Scratch dir;
     write_text("t.dat", "a\tb\n");
     {
-        auto& c = use_script_console();
+        auto& c = use_headless_console();
         editor::TextBuffer b;
         c.key(13);  // the default is no
         EXPECT_EQ(editor::qvz_edit("t.dat", b), 0);
         EXPECT_TRUE(c.shown("line 1: 1 tab or control character shown and saved as \"#\""));
         EXPECT_EQ(file_text("t.dat"), "a\tb\n");
     }
-    auto& c = use_script_console();
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     answer_yes_from_no(c);
     c.ext(scan::f2);
@@ -113,9 +113,9 @@ TEST(EditorWindow, AFileWithTabsIsOpenedOnlyAfterTheUserWasToldAndAgreed) {
 }
 
 TEST(EditorWindow, AFailedSaveIsReportedAndKeepsBothTheFileAndTheText) {
-    ScratchDir dir;
+    Scratch dir;
     write_text("a.dat", "old\n");
-    auto& c = use_script_console();
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     platform::simulate_full_disk(true);
     c.keys("new ").ext(scan::f2);
@@ -131,9 +131,9 @@ TEST(EditorWindow, AFailedSaveIsReportedAndKeepsBothTheFileAndTheText) {
 }
 
 TEST(EditorWindow, CtrlCIsIgnoredWhileEditing) {
-    ScratchDir dir;
+    Scratch dir;
     write_text("a.dat", "x\n");
-    auto& c = use_script_console();
+    auto& c = use_headless_console();
     editor::TextBuffer b;
     c.key(3).keys("y").ext(scan::f2);
     EXPECT_EQ(editor::qvz_edit("a.dat", b), 1);

@@ -13,18 +13,18 @@
 #include "platform/headless.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
-#include "support/user_dir.h"
+#include "support/test_kit.h"
 
 namespace fs = std::filesystem;
 namespace scan = platform::scan;
 
 namespace {
 
-class FileManager : public UserDirTest {
+class FileManager : public test_kit::ScratchTest {
 protected:
-    FileManager() : UserDirTest(true) {}
+    FileManager() : ScratchTest({.system_data = true, .loads_settings = true}) {}
     void SetUp() override {
-        UserDirTest::SetUp();
+        ScratchTest::SetUp();
         ASSERT_GE(index_paragraphs("mlox_scr.pgh", "mlox_scr.ind"), 0);
         con_->on_present = [this](const platform::TextScreen& s) {
             std::string text;

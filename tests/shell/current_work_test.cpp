@@ -14,24 +14,23 @@
 #include "platform/files.h"
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
-#include "screen/screen_support.h"
+#include "support/test_kit.h"
 #include "search/search.h"
 #include "settings/config_files.h"
 #include "shell/current_work.h"
 #include "shell/main_menu.h"
 #include "shell/status.h"
-#include "support/user_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CurrentWork : public UserDirTest {
+class CurrentWork : public test_kit::ScratchTest {
 protected:
-    CurrentWork() : UserDirTest(true) {}
+    CurrentWork() : ScratchTest({.system_data = true, .loads_settings = true}) {}
     void SetUp() override {
-        UserDirTest::SetUp();
-        con_ = &screen_test::use_script_console();
+        ScratchTest::SetUp();
+        con_ = &platform::use_headless_console();
         system_up();
         load_options_cfg();
         for (const char* name : {"shaft.dat", "bore.dat"})
@@ -44,7 +43,7 @@ protected:
         platform::simulate_file_fault(platform::FileFault::none);
         delete cfg;
         cfg = nullptr;
-        UserDirTest::TearDown();
+        ScratchTest::TearDown();
     }
 
     // An X-bar R chart of the raw data file, set up as the main menu's A and B leave it.
@@ -67,12 +66,11 @@ protected:
         for (int i = 0; i < 6; ++i) con_->key(' ');
     }
 
-    screen_test::ScriptConsole* con_ = nullptr;
 };
 
 TEST_F(CurrentWork, ASetUpOnAFullDiskSaysWhyAndTheOldChartIsNeitherShownNorSearched) {
     ready_chart("shaft.dat");
-    const auto old_chart = screen_test::read_bytes("mlox.cht");
+    const auto old_chart = test_kit::read_bytes("mlox.cht");
     EXPECT_EQ(valid_chart_row(), "Valid Chart?                  Yes");
 
     keys_for_boxes();
@@ -86,7 +84,7 @@ TEST_F(CurrentWork, ASetUpOnAFullDiskSaysWhyAndTheOldChartIsNeitherShownNorSearc
     EXPECT_TRUE(con_->shown("The XBAR_R chart was not set up")) << "the box says what failed";
     EXPECT_TRUE(con_->shown(platform::file_error_text(ENOSPC))) << "and the system's reason";
     EXPECT_EQ(valid_chart_row(), "Valid Chart?                   No");
-    EXPECT_EQ(screen_test::read_bytes("mlox.cht"), old_chart) << "the old chart file is kept as it was";
+    EXPECT_EQ(test_kit::read_bytes("mlox.cht"), old_chart) << "the old chart file is kept as it was";
 
     // Neither the display nor the search reads the old chart: each beeps and does nothing.
     con_->screens.clear();
