@@ -155,11 +155,11 @@ class EditorBadFile : public testing::TestWithParam<BadFileCase> {};
 
 TEST_P(EditorBadFile, IsSaidAndLeftAsItWas) {
     const BadFileCase& c = GetParam();
-    ScratchDir dir;
+    Scratch dir;
     c.make("f.dat");
     const bool is_file = std::filesystem::is_regular_file("f.dat");
     const auto before = is_file ? std::filesystem::file_size("f.dat") : 0;
-    auto& con = use_script_console();
+    auto& con = use_headless_console();
     editor::TextBuffer b;
     con.key(13);  // the message box, or "no" to the question
     EXPECT_EQ(editor::qvz_edit("f.dat", b), 0);
