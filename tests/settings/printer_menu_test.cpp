@@ -17,11 +17,10 @@
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
 #include "screen/screen_state.h"
-#include "screen/screen_support.h"
+#include "support/test_kit.h"
 #include "settings/config_files.h"
 #include "settings/printer_menu.h"
 #include "support/print_pages.h"
-#include "support/user_dir.h"
 
 namespace fs = std::filesystem;
 using namespace print_test;
@@ -29,12 +28,12 @@ using namespace platform;
 
 namespace {
 
-class PrinterMenu : public UserDirTest {
+class PrinterMenu : public test_kit::ScratchTest {
 protected:
-    PrinterMenu() : UserDirTest(true) {}
+    PrinterMenu() : ScratchTest({.system_data = true, .loads_settings = true}) {}
     void SetUp() override {
-        UserDirTest::SetUp();
-        con_ = &screen_test::use_script_console();
+        ScratchTest::SetUp();
+        con_ = &platform::use_headless_console();
         system_up();
         if (!screen_buffer) screen_buffer = new std::uint8_t[4001];
         ASSERT_GE(index_paragraphs("mlox_scr.pgh", "mlox_scr.ind"), 0);
@@ -63,7 +62,7 @@ protected:
         for (const char* v : {"QVZ_LPT1", "QVZ_LPT2", "QVZ_COM1", "QVZ_COM2"}) ::unsetenv(v);
         delete cfg;
         cfg = nullptr;
-        UserDirTest::TearDown();
+        ScratchTest::TearDown();
     }
     // A menu item chosen by its key.
     void choose(char key) { con_->key(key).key('\r'); }
@@ -77,7 +76,6 @@ protected:
     static inline int loaded_ = 0;
     static inline int registrations_ = 0;
     printing_work work_;
-    screen_test::ScriptConsole* con_ = nullptr;
 };
 
 }  // namespace
