@@ -41,8 +41,15 @@ bool search_series(pattern_list& list, int n, const float* x, float cl, const fl
     aborted = observer.abort_requested() || aborted;
     if (short_search || aborted) return aborted;
 
+    // Where each point has its own sigma (a P or U chart of varying sample sizes), the
+    // windows see the points in their own sigmas around the centre line, so that a small
+    // sample's wider scatter does not look like a pattern.
+    float in_sigmas[max_search_points];
+    bool varying = false;
+    for (int k = 1; k < n; ++k) varying = varying || s[k] != s[0];
+    for (int k = 0; k < n; ++k) in_sigmas[k] = varying && s[k] > 0.0f ? (x[k] - cl) / s[k] : x[k];
     float z[max_search_points];
-    standardize_series(n, x, z);
+    standardize_series(n, in_sigmas, z);
     auto tables = std::make_unique<window_tables>();
     build_window_tables(n, z, *tables);
     observer.exhaustive_stage();

@@ -12,6 +12,8 @@
 #include "charts/chart_file.h"
 #include "consult/consult.h"
 #include "consult/highlight_check.h"
+#include "charts/control/attribute_chart.h"
+#include "search/search.h"
 #include "platform/graphics.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"
@@ -351,6 +353,92 @@ TEST_F(Consult, WithoutPatternsTheExplanationFollowsTheKindOfSearch) {
         EXPECT_TRUE(con_->script_empty()) << c.state;
         if (c.shown) EXPECT_TRUE(con_->shown(c.shown)) << c.state;
         else EXPECT_TRUE(con_->screens.empty()) << c.state;
+    }
+}
+
+// ---- a planted shift on each attribute chart ------------------------------------------------
+
+namespace {
+
+// Thirty samples of a process that moves up after the fifteenth, three sigmas of its own.
+std::string planted_shift(const std::string& type) {
+    const int wobble[30] = {1, -1, 0, 2, -2, 1, 0, -1, 1, -1, 2, 0, -2, 1, -1,
+                            0, 1, -1, 2, -2, 0, 1, -1, 1, 0, -1, 2, -2, 1, 0};
+    std::string s = "Shift Test  -  " + type + "\nPlanted shift after sample 15\nValue\nSample\n";
+    if (type == "PN") s += "200\n";
+    for (int i = 0; i < 30; ++i) {
+        const bool after = i >= 15;
+        char line[64];
+        if (type == "P") {
+            const int n = 160 + 20 * (i % 3);  // 160, 180, 200 items
+            const int d = static_cast<int>(n * (after ? 0.16 : 0.08)) + wobble[i];
+            std::snprintf(line, sizeof line, "%d %d\n", n, d);
+        } else if (type == "U") {
+            const double units = 2.0 + 0.5 * (i % 4);  // 2.0 to 3.5 units
+            const int d = static_cast<int>(units * (after ? 9.0 : 4.0)) + wobble[i];
+            std::snprintf(line, sizeof line, "%.1f %d\n", units, d);
+        } else {
+            std::snprintf(line, sizeof line, "%d\n", (after ? 26 : 16) + wobble[i]);  // PN of 200, C
+        }
+        s += line;
+    }
+    return s;
+}
+
+// Whether yellow lies within reach of each point: the attribute charts draw on the whole page.
+std::vector<bool> yellow_attribute_points(const platform::Framebuffer& page, const ChartRecord& r,
+                                          const control_chart_fields& f) {
+    const int k = r.get(f.point_count);
+    const int reach = (r.get(f.area_right) - r.get(f.area_left)) / 200 + 2;
+    std::vector<bool> marked;
+    for (int j = 0; j < k; ++j) {
+        const int px = r.get(f.chart1.point_x, static_cast<std::size_t>(j));
+        const int py = r.get(f.chart1.point_y, static_cast<std::size_t>(j));
+        bool yellow = false;
+        for (int y = py - reach; y <= py + reach; ++y)
+            for (int x = px - reach; x <= px + reach; ++x)
+                if (page.contains(x, y) && page.at(x, y) == platform::YELLOW) yellow = true;
+        marked.push_back(yellow);
+    }
+    return marked;
+}
+
+}  // namespace
+
+TEST_F(Consult, APlantedShiftIsFoundByTheLongSearchAndShownOnItsPoints) {
+    fs::copy_file(std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg", "qvz.cfg");
+    for (const std::string type : {"P", "U", "PN", "C"}) {
+        write_text("shift.dat", planted_shift(type));
+        ASSERT_EQ(check_raw_data("shift.dat", type.c_str()), 1) << type;
+        ASSERT_EQ(setup_chart(type.c_str(), "shift.dat", "mlox.cht", 0), 1) << type;
+        ASSERT_EQ(search_patterns(type.c_str(), "mlox.cht", "found.pat", "qvz.cfg", search_length::long_search),
+                  search_done)
+            << type;
+        con_->key(esc);  // closes the summary, in its box or in the viewer
+        const int count = summary_of("found.pat");
+        ASSERT_GT(count, 0) << type;
+        // The shift up that begins where the process moved.
+        int k = -1;
+        for (int i = 0; i < count; ++i)
+            if (std::strcmp(tables_.pattern_name[i], "shift_up") == 0 && tables_.first[i] <= 16 &&
+                tables_.last[i] >= 16 && k < 0)
+                k = i;
+        ASSERT_GE(k, 0) << type << ": no shift up over sample 16 among " << count << " patterns";
+        EXPECT_STREQ(tables_.chart_name[k], type.c_str());
+        // Its item in the view menu: the first item views all patterns.
+        for (const auto& p : pages()) fs::remove(p);
+        for (int i = 0; i <= k; ++i) con_->ext(80);
+        con_->key(enter).key(' ').key(esc);
+        view_patterns_menu(type.c_str(), "mlox.cht", count, tables_);
+        EXPECT_TRUE(con_->script_empty()) << type;
+        const auto shown = pages();
+        ASSERT_EQ(shown.size(), 1u) << type;
+        platform::Framebuffer page;
+        ASSERT_TRUE(platform::read_png(shown[0].string(), page));
+        const ChartRecord r = consult_test::read_chart("mlox.cht");
+        const control_chart_fields& f = type == "P" || type == "U" ? control::p_fields : control::pn_fields;
+        EXPECT_EQ(yellow_attribute_points(page, r, f), consult_test::marked_range(30, tables_.first[k], tables_.last[k]))
+            << type << " " << tables_.first[k] << " to " << tables_.last[k];
     }
 }
 

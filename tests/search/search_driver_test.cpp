@@ -384,4 +384,31 @@ TEST(SearchStages, ThresholdOneStillTakesTheClassSearchesTrends) {
     for (int t = 1; t <= 5; ++t) pattern_threshold[t] = default_pattern_threshold[t];
 }
 
+// A P or U chart of varying sample sizes: the windows see each point in its own sigmas, so
+// the series scores as the same points of one sigma would.
+TEST(SearchStages, WindowsSeeEachPointInItsOwnSigmas) {
+    const float cl = 0.05f;
+    const std::vector<float> e = noise(40, 7);
+    std::vector<float> x(40), s(40), ones(40, 1.0f);
+    for (int k = 0; k < 40; ++k) {
+        s[k] = k % 3 == 0 ? 0.04f : 0.01f;  // a small sample every third day
+        x[k] = cl + e[k] * s[k];
+    }
+    pattern_threshold[pt_cyclic] = 0.0f;
+    search_observer quiet;
+    pattern_list own, unit;
+    init_pattern_list("P", own);
+    init_pattern_list("P", unit);
+    search_series(own, 40, x.data(), cl, s.data(), false, quiet);
+    search_series(unit, 40, e.data(), 0.0f, ones.data(), false, quiet);
+    pattern_threshold[pt_cyclic] = default_pattern_threshold[pt_cyclic];
+    ASSERT_GT(unit.count[pt_cyclic], 0);
+    ASSERT_EQ(own.count[pt_cyclic], unit.count[pt_cyclic]);
+    for (int j = 0; j < unit.count[pt_cyclic]; ++j) {
+        EXPECT_EQ(own.start[pt_cyclic][j], unit.start[pt_cyclic][j]);
+        EXPECT_EQ(own.end[pt_cyclic][j], unit.end[pt_cyclic][j]);
+        EXPECT_NEAR(own.score[pt_cyclic][j], unit.score[pt_cyclic][j], 1e-4);
+    }
+}
+
 }  // namespace
