@@ -442,4 +442,19 @@ TEST_F(Consult, APlantedShiftIsFoundByTheLongSearchAndShownOnItsPoints) {
     }
 }
 
+// The sample data of the P chart: the wave solder line's bridged joints rise from day 16.
+TEST_F(Consult, TheSolderSampleShowsItsShiftToTheLongSearch) {
+    fs::copy_file(std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg", "qvz.cfg");
+    fs::copy_file(std::string(QVZ_SOURCE_DIR) + "/data/samples/ptest.gph", "ptest.gph");
+    ASSERT_EQ(setup_chart("P", "ptest.gph", "mlox.cht", 0), 1);
+    ASSERT_EQ(search_patterns("P", "mlox.cht", "found.pat", "qvz.cfg", search_length::long_search), search_done);
+    con_->key(esc);
+    const int count = summary_of("found.pat");
+    bool shift = false;
+    for (int i = 0; i < count; ++i)
+        shift = shift || (std::strcmp(tables_.pattern_name[i], "shift_up") == 0 && tables_.first[i] <= 16 &&
+                          tables_.last[i] >= 16);
+    EXPECT_TRUE(shift) << count << " patterns";
+}
+
 }  // namespace

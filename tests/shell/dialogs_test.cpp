@@ -336,17 +336,50 @@ TEST_F(Dialogs, TooLongNameOnTheCommandLineIsSaidInsideTheBox) {
     EXPECT_TRUE(con_->script_empty());
 }
 
-TEST_F(Dialogs, ChartTypeNotInThisBuildIsSaidOverTheClearedScreen) {
-    if (chart_type_available("U")) GTEST_SKIP() << "every chart type is built";
-    // B; control chart, "Help Me Choose", counted data, defects, the size varies: "U".
+TEST_F(Dialogs, EachAttributeSampleNamedOnTheCommandLineIsDrawn) {
+    fs::create_directory("pages");
+    ::setenv("QVZ_GRAPHICS", "png", 1);
+    ::setenv("QVZ_CAPTURE_DIR", "pages", 1);
+    const std::pair<const char*, const char*> samples[] = {
+        {"ptest.gph", "P"}, {"utest.gph", "U"}, {"pntest.gph", "PN"}, {"ctest.gph", "C"}};
+    int shown = 0;
+    for (const auto& [file, type] : samples) {
+        fs::copy_file(std::string(QVZ_SOURCE_DIR) + "/data/samples/" + file, file);
+        con_->key('C').key('\r').key(' ').key(27).ext(scan::down).key('\r');
+        run_main_menu(*con_, {file, type});
+        EXPECT_EQ(current_status.valid_chart, 1) << file;
+        EXPECT_EQ(current_status.chart_ready, 1) << file;
+        EXPECT_TRUE(con_->script_empty()) << file;
+        shown += 1;
+        EXPECT_EQ(static_cast<int>(std::distance(fs::directory_iterator("pages"), fs::directory_iterator())), shown)
+            << file;
+    }
+    ::unsetenv("QVZ_CAPTURE_DIR");
+    ::unsetenv("QVZ_GRAPHICS");
+}
+
+TEST_F(Dialogs, AnAttributeChartChosenByTheGuidedQuestionsIsCheckedSetUpAndDrawn) {
+    fs::copy_file(std::string(QVZ_SOURCE_DIR) + "/data/samples/utest.gph", "utest.gph");
+    fs::create_directory("pages");
+    ::setenv("QVZ_GRAPHICS", "png", 1);
+    ::setenv("QVZ_CAPTURE_DIR", "pages", 1);
+    // A, the file; B, control chart, "Help Me Choose", counted data, defects, the size
+    // varies: "U"; C shows it; then leave.
+    con_->key('A').key('\r').line("utest.gph");
     con_->key('B').key('\r').key('\r').key('\r').key('1').key('\r').key('2').key('\r').key('2').key('\r');
-    con_->key(' ').key(27).ext(scan::down).key('\r');
-    auto screens = run_main_menu(*con_, {});
-    std::string screen;
-    ASSERT_NE(row_showing(screens, "Chart type \"U\" is not available in this build", &screen), "");
-    EXPECT_EQ(std::count(screen.begin(), screen.end(), '\xC9'), 1) << "no dialog box left behind it:\n" << screen;
+    con_->key('C').key('\r').key(' ').key(27).ext(scan::down).key('\r');
+    run_main_menu(*con_, {});
+    ::unsetenv("QVZ_CAPTURE_DIR");
+    ::unsetenv("QVZ_GRAPHICS");
     EXPECT_STREQ(current_status.chart_type, "U");
+    EXPECT_EQ(current_status.valid_chart, 1);
+    EXPECT_EQ(current_status.chart_ready, 1);
     EXPECT_TRUE(con_->script_empty());
+    std::vector<fs::path> pages;
+    for (const auto& e : fs::directory_iterator("pages")) pages.push_back(e.path());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].filename().string().find("U_CHART"), std::string::npos) << pages[0];
+    EXPECT_EQ(fs::file_size("mlox.cht"), 3416u);
 }
 
 }  // namespace
