@@ -120,38 +120,39 @@ parse_failure parse_paragraphs(std::string_view text, paragraph_index& index) {
 
 }  // namespace
 
-void encode_paragraph_index(const paragraph_index& index, std::uint8_t* bytes) {
-    rec::Bytes r(bytes, paragraph_index_bytes);
-    std::memset(bytes, 0, paragraph_index_bytes);
-    rec::put_text(r, index_source_offset, paragraph_name_bytes,
-                  std::string_view(index.source_file, strnlen(index.source_file, paragraph_name_bytes - 1)));
-    rec::put_i16(r, index_count_offset, index.paragraph_count);
-    int n = index.paragraph_count < 0 ? 0 : index.paragraph_count > max_paragraphs ? max_paragraphs : index.paragraph_count;
-    for (int i = 0; i < n; ++i) {
-        rec::put_text(r, index_names_offset + i * paragraph_name_bytes, paragraph_name_bytes,
-                      std::string_view(index.paragraph_names[i],
-                                       strnlen(index.paragraph_names[i], paragraph_name_bytes - 1)));
-        rec::put_i32(r, index_offsets_offset + i * 4, index.text_offsets[i]);
-        rec::put_i16(r, index_lines_offset + i * 2, index.line_counts[i]);
+namespace {
+
+// Clears the slots from the first unused one on.
+void clear_slots_from(paragraph_index& index, int first) {
+    for (int i = first; i < max_paragraphs; ++i) {
+        std::memset(index.paragraph_names[i], 0, paragraph_name_bytes);
+        index.text_offsets[i] = 0;
+        index.line_counts[i] = 0;
     }
 }
 
+}  // namespace
+
+void encode_paragraph_index(const paragraph_index& index, std::uint8_t* bytes) {
+    paragraph_index used = index;
+    const int n = index.paragraph_count < 0               ? 0
+                  : index.paragraph_count > max_paragraphs ? max_paragraphs
+                                                           : index.paragraph_count;
+    clear_slots_from(used, n);
+    encode_fields<paragraph_index>(paragraph_index_fields, used, rec::Bytes(bytes, paragraph_index_bytes));
+}
+
 bool decode_paragraph_index(const std::uint8_t* bytes, paragraph_index& index) {
-    rec::CBytes r(bytes, paragraph_index_bytes);
-    std::memset(&index, 0, sizeof index);
-    auto text_field = [&](std::size_t off, char* out) {
-        if (std::memchr(bytes + off, 0, paragraph_name_bytes) == nullptr) return false;
-        std::memcpy(out, bytes + off, paragraph_name_bytes);
-        return true;
-    };
-    if (!text_field(index_source_offset, index.source_file)) return false;
-    index.paragraph_count = rec::get_i16(r, index_count_offset);
+    const rec::CBytes r(bytes, paragraph_index_bytes);
+    // A name field holds its terminating zero.
+    auto terminated = [&](std::size_t off) { return std::memchr(bytes + off, 0, paragraph_name_bytes) != nullptr; };
+    index = paragraph_index{};
+    decode_fields<paragraph_index>(paragraph_index_fields, r, index);
+    if (!terminated(index_source_offset)) return false;
     if (index.paragraph_count < 0 || index.paragraph_count > max_paragraphs) return false;
-    for (int i = 0; i < index.paragraph_count; ++i) {
-        if (!text_field(index_names_offset + i * paragraph_name_bytes, index.paragraph_names[i])) return false;
-        index.text_offsets[i] = rec::get_i32(r, index_offsets_offset + i * 4);
-        index.line_counts[i] = rec::get_i16(r, index_lines_offset + i * 2);
-    }
+    for (int i = 0; i < index.paragraph_count; ++i)
+        if (!terminated(index_names_offset + static_cast<std::size_t>(i) * paragraph_name_bytes)) return false;
+    clear_slots_from(index, index.paragraph_count);
     return true;
 }
 

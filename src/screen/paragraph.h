@@ -6,17 +6,18 @@
 
 #include <cstdint>
 
+#include "platform/record_layout.h"
 #include "screen/rows.h"
 
 // The index file's layout. Changing any of these changes the file format.
 inline constexpr int paragraph_index_bytes = 6052;
 inline constexpr int max_paragraphs = 100;
 inline constexpr int paragraph_name_bytes = 50;  // a name holds at most 49 characters
-inline constexpr int index_source_offset = 0;    // 50 bytes, the paragraph file's name
-inline constexpr int index_count_offset = 50;    // int16
-inline constexpr int index_names_offset = 52;    // 100 slots of 50 bytes
-inline constexpr int index_offsets_offset = 5052;  // 100 int32 file positions
-inline constexpr int index_lines_offset = 5452;    // 100 int16 line counts
+inline constexpr int index_source_offset = 0;    // the paragraph file's name
+inline constexpr int index_count_offset = 50;
+inline constexpr int index_names_offset = 52;
+inline constexpr int index_offsets_offset = 5052;  // file positions of the texts
+inline constexpr int index_lines_offset = 5452;
 // Bytes 5652-6051 are reserved: written as zeros, never read.
 
 // A text line holds at most this many characters before its line end.
@@ -31,10 +32,21 @@ struct paragraph_index {
     std::int16_t line_counts[max_paragraphs];
 };
 
-// The serialiser: the whole record, field by field at its offset.
+// The record's fields at their offsets.
+inline constexpr member_field<paragraph_index> paragraph_index_fields[] = {
+    bind<&paragraph_index::source_file>("source_file", index_source_offset),
+    bind<&paragraph_index::paragraph_count>("paragraph_count", index_count_offset),
+    bind<&paragraph_index::paragraph_names>("paragraph_names", index_names_offset),
+    bind<&paragraph_index::text_offsets>("text_offsets", index_offsets_offset),
+    bind<&paragraph_index::line_counts>("line_counts", index_lines_offset),
+};
+static_assert(fields_are_sound(paragraph_index_fields, paragraph_index_bytes));
+
+// The serialiser, from paragraph_index_fields: the whole record; the slots past the
+// paragraph count (cut to 0-100) are written as zeros.
 void encode_paragraph_index(const paragraph_index& index, std::uint8_t* bytes /* 6052 */);
 // False when the record cannot be sound: a count outside 0-100, or a name or the source
-// file name without its terminating zero.
+// file name without its terminating zero. The slots past the count are left zero.
 bool decode_paragraph_index(const std::uint8_t* bytes /* 6052 */, paragraph_index& index);
 // True when every paragraph's text lies inside a paragraph file of file_size bytes (each
 // counted line takes at least one byte).

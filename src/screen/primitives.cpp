@@ -36,24 +36,6 @@ std::uint8_t text_attr(int fg, int bg) { return static_cast<std::uint8_t>((fg & 
 
 namespace {
 
-// The record's colour fields in file order, from offset 15 in steps of two bytes.
-constexpr std::int16_t interface_config::* colour_fields_before_reserved[] = {
-    &interface_config::screen_bg,      &interface_config::info_bg,         &interface_config::info_frame,
-    &interface_config::info_text,      &interface_config::menu_text_bg,    &interface_config::menu_text_frame,
-    &interface_config::menu_text_text, &interface_config::response_bg,     &interface_config::response_frame,
-    &interface_config::response_text,  &interface_config::highlight_bg,    &interface_config::keybar_bg,
-    &interface_config::keybar_marker,  &interface_config::keybar_text,     &interface_config::keybar_active,
-};
-constexpr std::int16_t interface_config::* colour_fields_after_reserved[] = {
-    &interface_config::input_bg,      &interface_config::input_frame,  &interface_config::input_prompt,
-    &interface_config::message_bg,    &interface_config::message_frame, &interface_config::message_text,
-    &interface_config::banner_bg,     &interface_config::banner_text,
-};
-constexpr std::size_t name_width = 15;
-constexpr std::size_t first_colour = 15;
-constexpr std::size_t reserved_offset = 45;
-constexpr std::size_t after_reserved = 57;
-
 // Writes text from column x of row y as the console would (a line feed moves one row
 // down, a carriage return to column 1, text past column 80 goes on at column 1 of the
 // next row), except that text below row 25 is dropped instead of scrolling the screen.
@@ -130,34 +112,11 @@ std::unique_ptr<std::uint8_t[]> new_screen_buffer() {
 }  // namespace
 
 void encode_interface_config(const interface_config& c, std::uint8_t* bytes) {
-    rec::Bytes r(bytes, interface_config_bytes);
-    std::memset(bytes, 0, interface_config_bytes);
-    rec::put_text(r, 0, name_width, std::string_view(c.file_name, strnlen(c.file_name, name_width - 1)));
-    std::size_t off = first_colour;
-    for (auto f : colour_fields_before_reserved) rec::put_i16(r, off, c.*f), off += 2;
-    for (int i = 0; i < 6; ++i) rec::put_i16(r, reserved_offset + 2 * i, c.reserved[i]);
-    off = after_reserved;
-    for (auto f : colour_fields_after_reserved) rec::put_i16(r, off, c.*f), off += 2;
+    encode_fields<interface_config>(interface_config_fields, c, rec::Bytes(bytes, interface_config_bytes));
 }
 
 void decode_interface_config(const std::uint8_t* bytes, std::size_t size, interface_config& c) {
-    rec::CBytes r(bytes, size);
-    if (size >= name_width) {
-        std::memcpy(c.file_name, bytes, name_width);
-        c.file_name[name_width - 1] = '\0';
-    }
-    std::size_t off = first_colour;
-    for (auto f : colour_fields_before_reserved) {
-        if (rec::fits(r, off, 2)) c.*f = rec::get_i16(r, off);
-        off += 2;
-    }
-    for (int i = 0; i < 6; ++i)
-        if (rec::fits(r, reserved_offset + 2 * i, 2)) c.reserved[i] = rec::get_i16(r, reserved_offset + 2 * i);
-    off = after_reserved;
-    for (auto f : colour_fields_after_reserved) {
-        if (rec::fits(r, off, 2)) c.*f = rec::get_i16(r, off);
-        off += 2;
-    }
+    decode_fields<interface_config>(interface_config_fields, rec::CBytes(bytes, size), c);
 }
 
 void set_config_defaults(interface_config* c) {

@@ -9,9 +9,7 @@
 #include "screen/interface_config.h"
 #include "screen/rows.h"
 
-// "intface.cfg": the 73-byte record of the interface colours. Changing these changes the
-// file format.
-inline constexpr int interface_config_bytes = 73;
+// "intface.cfg", the record of the interface colours (screen/interface_config.h).
 inline constexpr const char* interface_config_file = "intface.cfg";
 // The serialiser: encode writes all 73 bytes; decode takes the fields that lie wholly
 // within size bytes and leaves the others as they were (a short file keeps the defaults).

@@ -18,48 +18,9 @@ using namespace platform;
 
 namespace {
 
-// Field offsets of "qvzopt.cfg". Changing any of these changes the file format.
-namespace opt {
-constexpr std::size_t control_limit_type = 0, process_mean = 21, process_sigma = 25, show_specs = 29,
-                      upper_spec = 31, lower_spec = 35, process_potential = 39,
-                      detailed_statistics = 41, eliminate_outliers = 43, highlight_outliers = 45,
-                      outlier_definition = 47, enhanced_print = 68, regression_line = 70,
-                      default_directory = 72, sound = 113, title_font = 115, title_font_name = 117,
-                      title_font_size = 148, text_font = 150, text_font_name = 152;
-}
-
-// Field offsets of "qvzprint.cfg". Changing any of these changes the file format.
-namespace prn {
-constexpr std::size_t reserved_text = 0, port_code = 20, driver_name = 22, mode_bits = 32,
-                      serial_setup_flag = 34, serial_param = 36, reserved = 38,
-                      printer_type_name = 40, orientation = 80, orientation_name = 82,
-                      density = 122, density_name = 124, port_name = 164, printer_type = 174;
-}
-
 template <std::size_t N>
 void set_text(char (&field)[N], const char* text) {
     std::snprintf(field, N, "%s", text);
-}
-
-// Field readers over a record that may be shorter than its layout: a field that does not
-// lie wholly within the bytes read keeps its value.
-struct Reader {
-    rec::CBytes r;
-    bool has(std::size_t off, std::size_t width) const { return rec::fits(r, off, width); }
-    void i16(std::size_t off, std::int16_t& v) const { if (has(off, 2)) v = rec::get_i16(r, off); }
-    void f32(std::size_t off, float& v) const { if (has(off, 4)) v = rec::get_f32(r, off); }
-    template <std::size_t N>
-    void text(std::size_t off, char (&field)[N]) const {
-        if (!has(off, N)) return;
-        std::string t = rec::get_text(r, off, N);
-        std::snprintf(field, N, "%s", t.c_str());
-    }
-};
-
-template <std::size_t N>
-void put(rec::Bytes r, std::size_t off, const char (&field)[N]) {
-    std::memset(r.data() + off, 0, N);
-    std::memcpy(r.data() + off, field, strnlen(field, N - 1));
 }
 
 // Shows a message on the console at the cursor and waits for one key.
@@ -152,52 +113,11 @@ void set_options_defaults(options_config& o) {
 }
 
 void encode_options(const options_config& o, std::uint8_t* out) {
-    rec::Bytes r(out, options_record_bytes);
-    std::memset(out, 0, options_record_bytes);
-    put(r, opt::control_limit_type, o.control_limit_type);
-    rec::put_f32(r, opt::process_mean, o.process_mean);
-    rec::put_f32(r, opt::process_sigma, o.process_sigma);
-    rec::put_i16(r, opt::show_specs, o.show_specs);
-    rec::put_f32(r, opt::upper_spec, o.upper_spec);
-    rec::put_f32(r, opt::lower_spec, o.lower_spec);
-    rec::put_i16(r, opt::process_potential, o.process_potential);
-    rec::put_i16(r, opt::detailed_statistics, o.detailed_statistics);
-    rec::put_i16(r, opt::eliminate_outliers, o.eliminate_outliers);
-    rec::put_i16(r, opt::highlight_outliers, o.highlight_outliers);
-    put(r, opt::outlier_definition, o.outlier_definition);
-    rec::put_i16(r, opt::enhanced_print, o.enhanced_print);
-    rec::put_i16(r, opt::regression_line, o.regression_line);
-    put(r, opt::default_directory, o.default_directory);
-    rec::put_i16(r, opt::sound, o.sound);
-    rec::put_i16(r, opt::title_font, o.title_font);
-    put(r, opt::title_font_name, o.title_font_name);
-    rec::put_i16(r, opt::title_font_size, o.title_font_size);
-    rec::put_i16(r, opt::text_font, o.text_font);
-    put(r, opt::text_font_name, o.text_font_name);
+    encode_fields<options_config>(options_fields, o, rec::Bytes(out, options_record_bytes));
 }
 
 void decode_options(const std::uint8_t* in, std::size_t n, options_config& o) {
-    Reader rd{rec::CBytes(in, n)};
-    rd.text(opt::control_limit_type, o.control_limit_type);
-    rd.f32(opt::process_mean, o.process_mean);
-    rd.f32(opt::process_sigma, o.process_sigma);
-    rd.i16(opt::show_specs, o.show_specs);
-    rd.f32(opt::upper_spec, o.upper_spec);
-    rd.f32(opt::lower_spec, o.lower_spec);
-    rd.i16(opt::process_potential, o.process_potential);
-    rd.i16(opt::detailed_statistics, o.detailed_statistics);
-    rd.i16(opt::eliminate_outliers, o.eliminate_outliers);
-    rd.i16(opt::highlight_outliers, o.highlight_outliers);
-    rd.text(opt::outlier_definition, o.outlier_definition);
-    rd.i16(opt::enhanced_print, o.enhanced_print);
-    rd.i16(opt::regression_line, o.regression_line);
-    rd.text(opt::default_directory, o.default_directory);
-    rd.i16(opt::sound, o.sound);
-    rd.i16(opt::title_font, o.title_font);
-    rd.text(opt::title_font_name, o.title_font_name);
-    rd.i16(opt::title_font_size, o.title_font_size);
-    rd.i16(opt::text_font, o.text_font);
-    rd.text(opt::text_font_name, o.text_font_name);
+    decode_fields<options_config>(options_fields, rec::CBytes(in, n), o);
     // Font numbers outside the five fonts would select nothing when a chart is drawn.
     if (o.title_font < 0 || o.title_font > 4) o.title_font = 1;
     if (o.text_font < 0 || o.text_font > 4) o.text_font = 0;
@@ -237,40 +157,11 @@ void set_printer_defaults(printer_config& p) {
 }
 
 void encode_printer(const printer_config& p, std::uint8_t* out) {
-    rec::Bytes r(out, printer_record_bytes);
-    std::memset(out, 0, printer_record_bytes);
-    put(r, prn::reserved_text, p.reserved_text);
-    rec::put_i16(r, prn::port_code, p.port_code);
-    put(r, prn::driver_name, p.driver_name);
-    rec::put_i16(r, prn::mode_bits, p.mode_bits);
-    rec::put_i16(r, prn::serial_setup_flag, p.serial_setup_flag);
-    rec::put_i16(r, prn::serial_param, p.serial_param);
-    rec::put_i16(r, prn::reserved, p.reserved);
-    put(r, prn::printer_type_name, p.printer_type_name);
-    rec::put_i16(r, prn::orientation, p.orientation);
-    put(r, prn::orientation_name, p.orientation_name);
-    rec::put_i16(r, prn::density, p.density);
-    put(r, prn::density_name, p.density_name);
-    put(r, prn::port_name, p.port_name);
-    rec::put_i16(r, prn::printer_type, p.printer_type);
+    encode_fields<printer_config>(printer_fields, p, rec::Bytes(out, printer_record_bytes));
 }
 
 void decode_printer(const std::uint8_t* in, std::size_t n, printer_config& p) {
-    Reader rd{rec::CBytes(in, n)};
-    rd.text(prn::reserved_text, p.reserved_text);
-    rd.i16(prn::port_code, p.port_code);
-    rd.text(prn::driver_name, p.driver_name);
-    rd.i16(prn::mode_bits, p.mode_bits);
-    rd.i16(prn::serial_setup_flag, p.serial_setup_flag);
-    rd.i16(prn::serial_param, p.serial_param);
-    rd.i16(prn::reserved, p.reserved);
-    rd.text(prn::printer_type_name, p.printer_type_name);
-    rd.i16(prn::orientation, p.orientation);
-    rd.text(prn::orientation_name, p.orientation_name);
-    rd.i16(prn::density, p.density);
-    rd.text(prn::density_name, p.density_name);
-    rd.text(prn::port_name, p.port_name);
-    rd.i16(prn::printer_type, p.printer_type);
+    decode_fields<printer_config>(printer_fields, rec::CBytes(in, n), p);
     // The printer type indexes the per-type driver table; a foreign value must not.
     if (p.printer_type < 0 || p.printer_type > 8) p.printer_type = 0;
 }

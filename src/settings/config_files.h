@@ -7,8 +7,6 @@
 #include "settings/options_record.h"
 #include "settings/printer_record.h"
 
-inline constexpr int options_record_bytes = 183;
-
 // Defaults as a new "qvzopt.cfg" holds them.
 void set_options_defaults(options_config& o);
 // The record's 183 bytes at their offsets.

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "platform/record.h"
@@ -77,6 +79,49 @@ TEST_F(Paragraphs, IndexRecordHoldsEachFieldAtItsOffset) {
     EXPECT_EQ(rec::get_i32(r, 5052 + 4 * 4), static_cast<int>(text.find("no line end")));
     for (std::size_t off = 5652; off < 6052; ++off) ASSERT_EQ(b[off], 0) << off;
     EXPECT_TRUE(con.screens.empty() || !con.shown("ERROR"));
+}
+
+// Only the slots of the counted paragraphs belong to the index: the others are written as
+// zeros and never read, so leftovers in them neither reach the file nor refuse it.
+TEST(ParagraphIndexRecord, SlotsPastTheCountAreZerosBothWays) {
+    paragraph_index index{};
+    std::strcpy(index.source_file, "t.pgh");
+    index.paragraph_count = 2;
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(index.paragraph_names[i], paragraph_name_bytes, "NAME_%d", i);
+        index.text_offsets[i] = 1000 + i;
+        index.line_counts[i] = static_cast<std::int16_t>(10 + i);
+    }
+    std::vector<std::uint8_t> b(paragraph_index_bytes, 0xEE);
+    encode_paragraph_index(index, b.data());
+    EXPECT_EQ(rec::get_text(b, 0, 50), "t.pgh");
+    EXPECT_EQ(rec::get_i16(b, 50), 2);
+    EXPECT_EQ(rec::get_text(b, 52 + 50, 50), "NAME_1");
+    EXPECT_EQ(rec::get_i32(b, 5052 + 4), 1001);
+    EXPECT_EQ(rec::get_i16(b, 5452 + 2), 11);
+    EXPECT_EQ(rec::get_text(b, 52 + 100, 50), "") << "the third slot is not counted";
+    EXPECT_EQ(rec::get_i32(b, 5052 + 8), 0);
+    EXPECT_EQ(rec::get_i16(b, 5452 + 4), 0);
+    EXPECT_EQ(std::count(b.begin(), b.end(), 0xEE), 0) << "every byte of the record is written";
+
+    // Garbage past the count, a name without its end among it, is read as nothing.
+    std::memset(b.data() + 52 + 100, 'A', 50);
+    rec::put_i32(b, 5052 + 8, -5);
+    paragraph_index back;
+    ASSERT_TRUE(decode_paragraph_index(b.data(), back));
+    EXPECT_EQ(back.paragraph_count, 2);
+    EXPECT_STREQ(back.paragraph_names[1], "NAME_1");
+    EXPECT_EQ(back.line_counts[1], 11);
+    EXPECT_STREQ(back.paragraph_names[2], "");
+    EXPECT_EQ(back.text_offsets[2], 0);
+    // Counted, the same slot refuses the record; a count past 100 is written whole but
+    // only 100 slots are.
+    rec::put_i16(b, 50, 3);
+    EXPECT_FALSE(decode_paragraph_index(b.data(), back));
+    index.paragraph_count = 150;
+    encode_paragraph_index(index, b.data());
+    EXPECT_EQ(rec::get_i16(b, 50), 150);
+    EXPECT_FALSE(decode_paragraph_index(b.data(), back));
 }
 
 TEST_F(Paragraphs, RetrieveGivesThePargraphsOwnLines) {
