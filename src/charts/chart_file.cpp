@@ -61,6 +61,11 @@ std::string chart_unavailable_text(const char* name) {
     return std::string("\nChart type \"") + (name ? name : "") + "\" is not available in this build\n";
 }
 
+bool is_diagram_type(const char* name) {
+    const chart_type_entry* t = find_chart_type(name);
+    return t && t->kind == chart_kind::diagram;
+}
+
 std::int16_t is_chart_type(const char* name) { return find_chart_type(name) ? 1 : 0; }
 
 std::int16_t check_raw_data(const char* raw_data_file, const char* chart_type) {

@@ -129,6 +129,8 @@ bool chart_type_available(const char* name);
 // "Chart type \"P\" is not available in this build"
 std::string chart_unavailable_text(const char* name);
 
+// True when the name is one of the diagrams (the pattern search is not offered for them).
+bool is_diagram_type(const char* name);
 // 1 when the name is one of the fifteen, else 0.
 std::int16_t is_chart_type(const char* name);
 // 0 when either name is empty, the type is unknown or not available, or the file cannot be

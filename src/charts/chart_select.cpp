@@ -56,8 +56,7 @@ chart_type_choice choice;
 void write_name(char* chart_type, const char* name) {
     std::snprintf(chart_type, 20, "%s", name);
     choice.named = true;
-    const chart_type_entry* t = find_chart_type(name);
-    choice.search_applicable = t && t->kind == chart_kind::diagram ? 0 : 1;
+    choice.search_applicable = is_diagram_type(name) ? 0 : 1;
 }
 
 void guided_questions(char* chart_type) {

@@ -29,11 +29,6 @@ void set_field(char (&field)[20], const char* text) {
     field[n] = '\0';
 }
 
-bool is_diagram(const char* name) {
-    const chart_type_entry* t = find_chart_type(name);
-    return t && t->kind == chart_kind::diagram;
-}
-
 void forget_search() {
     work.search_state = search_state::none;
     work.pattern_count = 0;
@@ -89,7 +84,7 @@ void set_raw_data_file(const char* name) {
 void set_chart_type(const char* name) {
     set_field(work.chart_type, name);
     work.chart_type_selected = is_chart_type(work.chart_type);
-    work.search_not_applicable = is_diagram(work.chart_type) ? 1 : 0;
+    work.search_not_applicable = is_diagram_type(work.chart_type) ? 1 : 0;
 }
 
 void record_chart_type_choice(const chart_type_choice& choice, const char* name) {

@@ -17,6 +17,15 @@ TEST(ChartTable, HoldsTheFifteenTypesByExactName) {
     EXPECT_TRUE(alloc_chart_record("nonsense").empty());
 }
 
+// The seven diagrams, and nothing else, are diagrams: the search is not offered for them.
+TEST(ChartTable, KindOfEachType) {
+    for (const char* n : {"BAR", "PARETO", "PIE", "HISTOGRAM", "POLYGON", "CDF", "SCATTER"})
+        EXPECT_TRUE(is_diagram_type(n)) << n;
+    for (const char* n : {"XBAR_R", "XBAR_S", "XMR", "RUN", "P", "U", "PN", "C", "bar", "", "NONE"})
+        EXPECT_FALSE(is_diagram_type(n)) << n;
+    EXPECT_FALSE(is_diagram_type(nullptr));
+}
+
 TEST(ChartTable, TypesNotBuiltAreRefusedNotDrawnAsAnotherType) {
     EXPECT_TRUE(chart_type_available("XBAR_R"));
     EXPECT_FALSE(chart_type_available("PARETO"));
