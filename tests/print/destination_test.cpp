@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/headless.h"
 #include "platform/print/destination.h"
 #include "platform/print/device.h"
 #include "platform/print/serial.h"
@@ -222,6 +224,40 @@ TEST_F(Destinations, ASerialPortGetsItsSettingsThenThePlotterString) {
             received.append(buf, static_cast<std::size_t>(n));
         }
         EXPECT_EQ(received, std::string(plotter_init_string()) + job);
+    }
+    ::close(held);
+    ::close(master);
+}
+
+TEST_F(Destinations, APlotterOnASerialPortGetsItsStringBeforeTheJobWhenTheRecordAsks) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int held = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    setenv("QVZ_COM2", ::ptsname(master), 1);
+    for (int flag : {1, 0}) {
+        PrintSettings s;
+        s.driver_name = "$HP7475A";
+        s.port_code = 160;
+        s.serial_setup_flag = flag;
+        ASSERT_EQ(printer_open(s, "XBAR_R"), platform::grOk);
+        platform::line(0, 0, 100, 100);
+        platform::cleardevice();
+        EXPECT_EQ(printer_status(), 0) << printer_job_reason();
+        EXPECT_EQ(printer_job_where(), std::string("the device ") + ::ptsname(master));
+        printer_close();
+        std::string received;
+        char buf[4096];
+        while (::poll(std::array<pollfd, 1>{pollfd{master, POLLIN, 0}}.data(), 1, 200) > 0) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            received.append(buf, static_cast<std::size_t>(n));
+        }
+        const std::string init(plotter_init_string());
+        EXPECT_EQ(received.rfind(flag ? init + "IN;" : "IN;", 0), 0u) << flag;
+        EXPECT_NE(received.find("PD"), std::string::npos);
     }
     ::close(held);
     ::close(master);
