@@ -132,8 +132,10 @@ void init_printer_screen() {
         }
     }
     load_paragraphs();
-    install_printer_device(&kDevice);
+    install_chart_printer();
 }
+
+void install_chart_printer() { install_printer_device(&kDevice); }
 
 printer_screen* printer_work_record() { return work; }
 

@@ -30,8 +30,11 @@ struct printing_work {
 // The printer menu's work record: its paragraphs, their line counts and the status block.
 struct printer_screen;
 
-// Once at start-up, after the record is loaded: retrieves the menu's paragraphs.
+// Once at start-up, after the record is loaded: retrieves the menu's paragraphs and
+// installs the printer device for the charts (install_chart_printer).
 void init_printer_screen();
+// Makes the charts draw on the printer device of printcfg when given a print driver.
+void install_chart_printer();
 printer_screen* printer_work_record();
 // The paragraphs the printer menu holds (for the check of the supplied paragraph files).
 std::span<const paragraph_slot> printer_menu_paragraphs();
