@@ -64,6 +64,29 @@ protected:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The master side of a new pseudo-terminal pair standing in for a serial port; -1 when none
+// can be had.
+int open_pty_master() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && (::grantpt(master) != 0 || ::unlockpt(master) != 0)) {
+        ::close(master);
+        return -1;
+    }
+    return master;
+}
+
+// What has arrived on the master side, until nothing more comes for 200 ms.
+std::string drain(int master) {
+    std::string received;
+    char buf[4096];
+    while (::poll(std::array<pollfd, 1>{pollfd{master, POLLIN, 0}}.data(), 1, 200) > 0) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        received.append(buf, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
 }  // namespace
 
 TEST_F(Destinations, ANewFileNamedAfterTheJobNeverReplacesOne) {
@@ -198,10 +221,8 @@ TEST(SerialParameter, TheBiosByteDecodes) {
 }
 
 TEST_F(Destinations, ASerialPortGetsItsSettingsThenThePlotterString) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    const int master = open_pty_master();
     ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
     const std::string slave = ::ptsname(master);
     // The slave side held open by the test too, so that its settings stay while read back.
     const int held = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
@@ -216,13 +237,7 @@ TEST_F(Destinations, ASerialPortGetsItsSettingsThenThePlotterString) {
         SerialParams got;
         ASSERT_TRUE(read_serial_params(held, got));
         EXPECT_EQ(got, decode_serial_param(byte));
-        std::string received;
-        char buf[4096];
-        while (::poll(std::array<pollfd, 1>{pollfd{master, POLLIN, 0}}.data(), 1, 200) > 0) {
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            received.append(buf, static_cast<std::size_t>(n));
-        }
+        const std::string received = drain(master);
         EXPECT_EQ(received, std::string(plotter_init_string()) + job);
     }
     ::close(held);
@@ -230,10 +245,8 @@ TEST_F(Destinations, ASerialPortGetsItsSettingsThenThePlotterString) {
 }
 
 TEST_F(Destinations, APlotterOnASerialPortGetsItsStringBeforeTheJobWhenTheRecordAsks) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    const int master = open_pty_master();
     ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
     const int held = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(held, 0);
     setenv("QVZ_COM2", ::ptsname(master), 1);
@@ -248,13 +261,7 @@ TEST_F(Destinations, APlotterOnASerialPortGetsItsStringBeforeTheJobWhenTheRecord
         EXPECT_EQ(printer_status(), 0) << printer_job_reason();
         EXPECT_EQ(printer_job_where(), std::string("the device ") + ::ptsname(master));
         printer_close();
-        std::string received;
-        char buf[4096];
-        while (::poll(std::array<pollfd, 1>{pollfd{master, POLLIN, 0}}.data(), 1, 200) > 0) {
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0) break;
-            received.append(buf, static_cast<std::size_t>(n));
-        }
+        const std::string received = drain(master);
         const std::string init(plotter_init_string());
         EXPECT_EQ(received.rfind(flag ? init + "IN;" : "IN;", 0), 0u) << flag;
         EXPECT_NE(received.find("PD"), std::string::npos);
