@@ -271,3 +271,32 @@ TEST_F(PrinterMenu, ADamagedRecordIsSaidWhenPrinting) {
     EXPECT_TRUE(con_->shown("the printer driver \"garbage\" is none this system can print with"));
     EXPECT_FALSE(fs::exists("mloxprt.cht"));
 }
+
+TEST_F(PrinterMenu, EveryChartTypeBuiltPrintsThroughTheSamePath) {
+    struct Case {
+        const char* type;
+        const char* sample;
+    } cases[] = {{"XBAR_R", "shaft.dat"}, {"XBAR_S", "xs.gph"}, {"XMR", "xmr.gph"}, {"RUN", "run.gph"},
+                 {"P", "ptest.gph"},      {"U", "utest.gph"},  {"PN", "pntest.gph"}, {"C", "ctest.gph"}};
+    std::snprintf(printcfg->driver_name, sizeof printcfg->driver_name, "%s", "$LJ");
+    printcfg->printer_type = 5;
+    int printed = 0;
+    for (const Case& c : cases) {
+        if (!chart_type_available(c.type)) continue;
+        SCOPED_TRACE(c.type);
+        if (!fs::exists(c.sample)) fs::copy_file(fs::path(QVZ_SOURCE_DIR) / "data/samples" / c.sample, c.sample);
+        ASSERT_EQ(check_raw_data(c.sample, c.type), 1);
+        work_.chart_type = c.type;
+        work_.raw_data_file = c.sample;
+        con_->key(' ');
+        ASSERT_TRUE(print_current_chart(work_));
+        const std::string file = std::string(c.type) + ".pcl";
+        const platform::print::PageGeometry& g = platform::print::last_job_geometry();
+        const Dots want = from_page(platform::print::last_job_page(), g.sideways);
+        const Dots got = decode_pcl(file_bytes(file.c_str()), want.width, g.dpi);
+        EXPECT_TRUE(got.ink == want.ink);
+        EXPECT_GT(ink_count(want), 1000);
+        ++printed;
+    }
+    EXPECT_GE(printed, 1);
+}
