@@ -7,10 +7,12 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "charts/chart_drawing.h"
 #include "charts/chart_file.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/print/device.h"
 #include "screen/menu.h"
@@ -174,6 +176,27 @@ std::string printer_settings_problem(const printer_config& p) {
     if (p.port_code != 0 && p.port_code != 32 && p.port_code != 128 && p.port_code != 160)
         return "the port code " + std::to_string(p.port_code) + " names no port; choose an output port";
     return "";
+}
+
+std::string printer_file_problem(const char* file_name) {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t size = 0;
+    if (platform::read_file_part(file_name, 0, printer_record_bytes, bytes, &size) != platform::ReadError::none)
+        return "";
+    std::string what;
+    if (size < printer_record_bytes)
+        what = "is " + std::to_string(size) + " bytes long, not " + std::to_string(printer_record_bytes) +
+               ": the settings it does not hold are the defaults";
+    else if (size > printer_record_bytes)
+        what = "is " + std::to_string(size) + " bytes long, not " + std::to_string(printer_record_bytes) +
+               ": only its first " + std::to_string(printer_record_bytes) + " bytes are read";
+    if (bytes.size() >= 176) {
+        const int type = static_cast<std::int16_t>(bytes[174] | (bytes[175] << 8));
+        if (type < 0 || type > 8)
+            what += (what.empty() ? "" : "; ") + std::string("names the printer type ") + std::to_string(type) +
+                    ", which is none of 0 to 8: the first type's margins are used";
+    }
+    return what.empty() ? "" : std::string(file_name) + " " + what;
 }
 
 const std::string& last_print_destination() { return g_last_destination; }

@@ -56,6 +56,12 @@ bool print_current_chart(const printing_work& work);
 // Where the last job went ("the file \"XBAR_R.ps\"").
 const std::string& last_print_destination();
 
+// What is wrong with the printer file as it lies on disk, said once at start-up: a size
+// other than the record's 176 bytes (the missing fields keep their defaults, bytes after
+// the record are not read), or a printer type outside 0 to 8 (the first type is used).
+// Empty when the file is sound or missing.
+std::string printer_file_problem(const char* file_name);
+
 // Why the record cannot be printed with (an unknown driver name, an orientation, density or
 // port outside the menu's choices), or empty when it can.
 std::string printer_settings_problem(const printer_config& p);

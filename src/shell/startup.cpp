@@ -125,6 +125,8 @@ void start_up() {
     index_all_paragraph_files();
     init_select_chart_type();
     load_printer_cfg();
+    if (const std::string problem = printer_file_problem("qvzprint.cfg"); !problem.empty())
+        show_error_message(" %s. ", problem.c_str());
     load_options_cfg();
     init_options_screen();
     init_printer_screen();

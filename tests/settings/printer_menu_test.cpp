@@ -300,3 +300,41 @@ TEST_F(PrinterMenu, EveryChartTypeBuiltPrintsThroughTheSamePath) {
     }
     EXPECT_GE(printed, 1);
 }
+
+TEST_F(PrinterMenu, ADamagedPrinterFileIsSaidAndLoadsWithoutHarm) {
+    std::uint8_t sound[printer_record_bytes];
+    encode_printer(*printcfg, sound);
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* said;  // empty: nothing to say
+    } cases[] = {
+        {std::vector<std::uint8_t>(sound, sound + 176), ""},
+        {std::vector<std::uint8_t>(sound, sound + 100), "qvzprint.cfg is 100 bytes long, not 176: the settings it does not hold are the defaults"},
+        {std::vector<std::uint8_t>(300, 0x41), "qvzprint.cfg is 300 bytes long, not 176: only its first 176 bytes are read"},
+        {{}, "qvzprint.cfg is 0 bytes long"},
+    };
+    cases[0].bytes[174] = 12;
+    std::string twelve = "names the printer type 12, which is none of 0 to 8";
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(platform::write_file_atomic("qvzprint.cfg", c.bytes.data(), c.bytes.size()));
+        const std::string problem = printer_file_problem("qvzprint.cfg");
+        if (i == 0) {
+            EXPECT_NE(problem.find(twelve), std::string::npos) << problem;
+        } else {
+            EXPECT_EQ(problem.rfind(c.said, 0), 0u) << problem;
+        }
+        delete printcfg;
+        printcfg = nullptr;
+        load_printer_cfg();
+        ASSERT_NE(printcfg, nullptr);
+        EXPECT_GE(printcfg->printer_type, 0);
+        EXPECT_LE(printcfg->printer_type, 8);
+        // Printing with what was read either works or says why; it never ends the program.
+        con_->key(' ').key(' ');
+        print_current_chart(work_);
+        EXPECT_FALSE(platform::graphics_open());
+    }
+    fs::remove("qvzprint.cfg");
+    EXPECT_EQ(printer_file_problem("qvzprint.cfg"), "");
+}
