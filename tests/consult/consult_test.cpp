@@ -385,24 +385,6 @@ std::string planted_shift(const std::string& type) {
     return s;
 }
 
-// Whether yellow lies within reach of each point: the attribute charts draw on the whole page.
-std::vector<bool> yellow_attribute_points(const platform::Framebuffer& page, const ChartRecord& r,
-                                          const control_chart_fields& f) {
-    const int k = r.get(f.point_count);
-    const int reach = (r.get(f.area_right) - r.get(f.area_left)) / 200 + 2;
-    std::vector<bool> marked;
-    for (int j = 0; j < k; ++j) {
-        const int px = r.get(f.chart1.point_x, static_cast<std::size_t>(j));
-        const int py = r.get(f.chart1.point_y, static_cast<std::size_t>(j));
-        bool yellow = false;
-        for (int y = py - reach; y <= py + reach; ++y)
-            for (int x = px - reach; x <= px + reach; ++x)
-                if (page.contains(x, y) && page.at(x, y) == platform::YELLOW) yellow = true;
-        marked.push_back(yellow);
-    }
-    return marked;
-}
-
 }  // namespace
 
 TEST_F(Consult, APlantedShiftIsFoundByTheLongSearchAndShownOnItsPoints) {
@@ -437,7 +419,9 @@ TEST_F(Consult, APlantedShiftIsFoundByTheLongSearchAndShownOnItsPoints) {
         ASSERT_TRUE(platform::read_png(shown[0].string(), page));
         const ChartRecord r = consult_test::read_chart("mlox.cht");
         const control_chart_fields& f = type == "P" || type == "U" ? control::p_fields : control::pn_fields;
-        EXPECT_EQ(yellow_attribute_points(page, r, f), consult_test::marked_range(30, tables_.first[k], tables_.last[k]))
+        // The attribute charts draw on the whole page.
+        EXPECT_EQ(consult_test::yellow_points(page, r, f, f.chart1, 0),
+                  consult_test::marked_range(30, tables_.first[k], tables_.last[k]))
             << type << " " << tables_.first[k] << " to " << tables_.last[k];
     }
 }

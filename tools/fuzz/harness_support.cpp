@@ -71,7 +71,8 @@ std::pair<std::string_view, std::string_view> split(const std::uint8_t* data, st
 }
 
 std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(const char* chart_file,
-                                                                                const char* pattern_file) {
+                                                                                const char* pattern_file,
+                                                                                const char* chart_type) {
     static const bool config = [] {
         std::error_code ec;
         std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
@@ -84,9 +85,14 @@ std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(
     for (int short_search : {1, 0}) {
         const search_length length = short_search ? search_length::short_search : search_length::long_search;
         console();
-        guarded([&] { results[1 - short_search] = search_patterns("XBAR_R", chart_file, pattern_file, "qvz.cfg", length); });
+        guarded([&] { results[1 - short_search] = search_patterns(chart_type, chart_file, pattern_file, "qvz.cfg", length); });
     }
     return {results[0], results[1]};
+}
+
+const char* attribute_type(std::uint8_t first) {
+    static const char* const types[] = {"P", "U", "PN", "C"};
+    return types[first % 4];
 }
 
 }  // namespace fuzz

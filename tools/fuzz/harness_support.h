@@ -40,11 +40,15 @@ void guarded(F&& f) {
     }
 }
 
-// The short and then the long search of an X-bar R chart file, each on a fresh console,
-// with the supplied search settings; the two results, none for a search that asked for
-// one key too many or ended the program.
+// The short and then the long search of a chart file (an X-bar R chart unless a type is
+// named), each on a fresh console, with the supplied search settings; the two results, none
+// for a search that asked for one key too many or ended the program.
 std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(const char* chart_file,
-                                                                                const char* pattern_file);
+                                                                                const char* pattern_file,
+                                                                                const char* chart_type = "XBAR_R");
+
+// The attribute chart type a harness input names with its first byte: P, U, PN or C.
+const char* attribute_type(std::uint8_t first);
 
 // Splits the input at the first occurrence of a separator line, for harnesses that take
 // two files; the second part is empty when there is none.

@@ -103,6 +103,22 @@ int main(int argc, char** argv) {
         seed("fuzz_pattern_file", name, patterns);
     }
 
+    // Attribute chart data and their chart files, each after the byte that names the type.
+    const std::pair<const char*, std::uint8_t> attribute[] = {
+        {"data/samples/ptest.gph", 0}, {"data/samples/utest.gph", 1}, {"data/samples/pntest.gph", 2},
+        {"data/samples/ctest.gph", 3}, {"tests/data/charts/attribute/orders.dat", 0},
+        {"tests/data/charts/attribute/cloth.dat", 1}, {"tests/data/charts/attribute/juicepn.dat", 2},
+        {"tests/data/charts/attribute/bodies.dat", 3}};
+    for (const auto& [file, type] : attribute) {
+        const std::string name = fs::path(file).stem().string();
+        const std::string tag(1, static_cast<char>(type));
+        seed("fuzz_attribute_data", name, tag + slurp(source / file));
+        fs::copy_file(source / file, "a.dat", fs::copy_options::overwrite_existing);
+        fuzz::console();
+        if (setup_chart(fuzz::attribute_type(type), "a.dat", "a.cht", 0) == 1)
+            seed("fuzz_attribute_record", name, tag + slurp("a.cht"));
+    }
+
     seed("fuzz_search_config", "qvz.cfg", slurp(source / "data/qvz.cfg"));
 
     // The three records with their defaults, each after the byte that chooses it.
