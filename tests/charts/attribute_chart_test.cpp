@@ -7,6 +7,7 @@
 #include "chart_fixture.h"
 #include "charts/chart_file.h"
 #include "charts/control/attribute_chart.h"
+#include "platform/graphics.h"
 #include "platform/record.h"
 
 namespace rec = platform::rec;
@@ -525,4 +526,72 @@ TEST_F(AttributeChart, DamagedOrForeignChartFilesAreReportedNotDrawn) {
     EXPECT_TRUE(on_console("Could not open file \"missing.cht\" in showcht_P()"));
     EXPECT_EQ(show_chart("C", "missing.cht", 0, 0, "", "", 0), chart_file_unopenable);
     EXPECT_FALSE(platform::graphics_open());
+}
+
+// ---- the printer device --------------------------------------------------------------------
+
+namespace {
+
+platform::Framebuffer printed;
+
+const printer_device_ops test_printer{
+    [](int) {
+        platform::open_device({platform::DeviceKind::printer, 640, 480, 96, 96},
+                              [](const platform::Framebuffer& page) { printed = page; });
+    },
+    [] {
+        platform::cleardevice();
+        platform::closegraph();
+    },
+    [] { platform::closegraph(); },
+    [] { return 0; },
+};
+
+int count_colour(const platform::Framebuffer& page, int colour) {
+    int n = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) n += page.at(x, y) == colour;
+    return n;
+}
+
+// Whether yellow lies within reach of each point (the attribute charts draw on the whole page).
+std::vector<bool> yellow_rings(const platform::Framebuffer& page, const ChartRecord& r) {
+    using namespace p_record;
+    std::vector<bool> v;
+    for (int i = 0; i < r.get(sample_count); ++i) {
+        bool yellow = false;
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const int x = r.get(point_x, i) + dx, y = r.get(point_y, i) + dy;
+                yellow = yellow || (page.contains(x, y) && page.at(x, y) == platform::YELLOW);
+            }
+        v.push_back(yellow);
+    }
+    return v;
+}
+
+}  // namespace
+
+// On the printer the grey lines and points are white; the P chart's highlight is white there
+// too, the U chart's stays yellow. The message is yellow on both.
+TEST_F(AttributeChart, PrinterColours) {
+    install_printer_device(&test_printer);
+    write("p.dat", attribute_data(repeated_pairs(8, "100 4") + "100 9\n"));
+    write("u.dat", attribute_data(repeated_pairs(8, "2.5 4") + "2.5 9\n"));
+    for (const char* type : {"P", "U"}) {
+        const std::string raw = std::string(type) == "P" ? "p.dat" : "u.dat";
+        ASSERT_EQ(setup_chart(type, raw.c_str(), "mloxprt.cht", 12), 1) << type;
+        printed = {};
+        ASSERT_EQ(show_chart(type, "mloxprt.cht", 2, 4, type, "run", 12), 1) << type;
+        ASSERT_GT(printed.width, 0) << type;
+        EXPECT_EQ(count_colour(printed, platform::LIGHTGRAY), 0) << type;
+        EXPECT_GT(count_colour(printed, platform::WHITE), 0) << type;
+        EXPECT_GT(count_colour(printed, platform::YELLOW), 0) << type << ": the message";
+        const std::vector<bool> want = std::string(type) == "P" ? std::vector<bool>(9, false)
+                                                                : std::vector<bool>{false, true, true, true, false,
+                                                                                    false, false, false, false};
+        EXPECT_EQ(yellow_rings(printed, record_of("mloxprt.cht")), want) << type;
+    }
+    install_printer_device(nullptr);
+    EXPECT_TRUE(pages().empty()) << "nothing went to the screen";
 }
