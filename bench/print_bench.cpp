@@ -14,7 +14,7 @@
 
 #include "charts/chart_file.h"
 #include "platform/headless.h"
-#include "platform/print/device.h"
+#include "platform/devices/device.h"
 #include "settings/config_files.h"
 #include "settings/current_settings.h"
 #include "settings/printer_menu.h"

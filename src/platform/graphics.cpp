@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/display_list.h"
 #include "platform/graphics_fonts.h"
-#include "platform/graphics_show.h"
+#include "platform/devices/graphics_show.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/print/device.h"
+#include "platform/devices/device.h"
 #include "screen/menu.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"

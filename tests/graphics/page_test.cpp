@@ -14,7 +14,7 @@
 
 #include "platform/exit.h"
 #include "platform/graphics.h"
-#include "platform/graphics_show.h"
+#include "platform/devices/graphics_show.h"
 #include "platform/graphics_testpage.h"
 #include "platform/headless.h"
 

@@ -15,7 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/graphics_show.h"
+#include "platform/devices/graphics_show.h"
 #include "platform/graphics_testpage.h"
 
 using namespace platform;

@@ -17,9 +17,9 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
-#include "platform/print/destination.h"
-#include "platform/print/device.h"
-#include "platform/print/serial.h"
+#include "platform/devices/destination.h"
+#include "platform/devices/device.h"
+#include "platform/devices/serial.h"
 #include "support/print_pages.h"
 
 using namespace platform::print;

@@ -11,8 +11,8 @@
 #include "platform/graphics.h"
 #include "platform/graphics_testpage.h"
 #include "platform/headless.h"
-#include "platform/print/device.h"
-#include "platform/print/printer.h"
+#include "platform/devices/device.h"
+#include "platform/devices/printer.h"
 #include "support/print_pages.h"
 
 using namespace platform;

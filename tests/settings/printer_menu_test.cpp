@@ -12,7 +12,7 @@
 #include "charts/chart_file.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/print/device.h"
+#include "platform/devices/device.h"
 #include "platform/record.h"
 #include "screen/paragraph.h"
 #include "screen/primitives.h"

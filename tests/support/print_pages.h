@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/print/printer.h"
-#include "platform/print/raster.h"
+#include "platform/devices/printer.h"
+#include "platform/devices/raster.h"
 
 namespace print_test {
 

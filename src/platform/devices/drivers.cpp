@@ -1,7 +1,7 @@
 // The table of printer languages, the dot-matrix printers' rows and the page sizes.
 #include <cctype>
 
-#include "platform/print/printer.h"
+#include "platform/devices/printer.h"
 
 namespace platform::print {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/print/printer.h"
+#include "platform/devices/printer.h"
 
 namespace platform::print {
 

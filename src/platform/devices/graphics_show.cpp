@@ -17,7 +17,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "platform/graphics_show.h"
+#include "platform/devices/graphics_show.h"
 
 namespace platform {
 namespace gfx {

@@ -1,4 +1,4 @@
-#include "platform/print/raster.h"
+#include "platform/devices/raster.h"
 
 namespace platform::print {
 

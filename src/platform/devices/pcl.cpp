@@ -2,8 +2,8 @@
 // each row without its trailing blank bytes.
 #include <string>
 
-#include "platform/print/printer.h"
-#include "platform/print/raster.h"
+#include "platform/devices/printer.h"
+#include "platform/devices/raster.h"
 
 namespace platform::print {
 

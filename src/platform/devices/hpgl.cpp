@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "platform/print/printer.h"
+#include "platform/devices/printer.h"
 
 namespace platform::print {
 

@@ -1,4 +1,4 @@
-#include "platform/print/destination.h"
+#include "platform/devices/destination.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "platform/print/device.h"
-#include "platform/print/serial.h"
+#include "platform/devices/device.h"
+#include "platform/devices/serial.h"
 
 namespace platform::print {
 

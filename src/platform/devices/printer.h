@@ -1,5 +1,9 @@
 // Printer pages and the printers' languages.
 //
+// This folder holds what is done with a finished page: the screen's viewers (inline
+// picture, window, character-cell picture, PNG file: graphics_show.h) and the printers
+// (this header, raster.h, destination.h, serial.h, device.h).
+//
 // A chart is printed by drawing it on a page device (a framebuffer at the printer's size and
 // density, with its display list attached) and encoding the finished page in the printer's
 // own language. Every language is one driver behind one table of operations (drivers.cpp):

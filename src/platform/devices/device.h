@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/print/printer.h"
+#include "platform/devices/printer.h"
 
 namespace platform::print {
 

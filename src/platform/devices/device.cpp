@@ -1,9 +1,9 @@
-#include "platform/print/device.h"
+#include "platform/devices/device.h"
 
 #include <cstdio>
 #include <new>
 
-#include "platform/print/destination.h"
+#include "platform/devices/destination.h"
 
 namespace platform::print {
 

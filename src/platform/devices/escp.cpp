@@ -3,8 +3,8 @@
 // columns up to the last one with ink, then the band's line feed.
 #include <cstdio>
 
-#include "platform/print/printer.h"
-#include "platform/print/raster.h"
+#include "platform/devices/printer.h"
+#include "platform/devices/raster.h"
 
 namespace platform::print {
 

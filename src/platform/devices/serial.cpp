@@ -1,4 +1,4 @@
-#include "platform/print/serial.h"
+#include "platform/devices/serial.h"
 
 #include <cerrno>
 #include <cstring>
