@@ -16,6 +16,7 @@
 #include "screen/screen_state.h"
 #include "settings/config_files.h"
 #include "settings/options.h"
+#include "settings/printer_menu.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "shell/status.h"
@@ -72,6 +73,17 @@ TEST_F(GoldenScreens, OptionMenu) {
     options_menu();
     EXPECT_TRUE(con_->script_empty());
     test_kit::expect_screen("option_menu", *con_, "CURRENT OPTIONS SETTINGS");
+}
+
+TEST_F(GoldenScreens, PrinterMenuAndThePrinterTypes) {
+    load_printer_cfg();
+    init_printer_screen();
+    con_->key('3').key('\r').key(27).key(27);  // the printer types, then away
+    printing_work work;  // no chart: items 1 and 2 dimmed
+    printer_menu(work);
+    EXPECT_TRUE(con_->script_empty());
+    expect_first("printer_menu", "CURRENT PRINTER SETTINGS", "Select your printer");
+    test_kit::expect_screen("printer_types", *con_, "Select your printer");
 }
 
 TEST_F(GoldenScreens, ChartTypeDialogAndTheControlChartList) {
