@@ -4,7 +4,7 @@ BENCH_BUILD ?= build-release
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench golden clean
+.PHONY: all deps build run test bench golden demo-patterns clean
 
 all: build
 
@@ -37,6 +37,11 @@ golden: build
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_charts --gtest_filter='ChartGolden*'
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_graphics --gtest_filter='TestPage.*'
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_shell --gtest_filter='GoldenScreens.*'
+
+# Writes the demonstration's stored pattern files again (after a change of the search or of
+# its delivered settings): the long search of every control-chart sample.
+demo-patterns: build
+	$(BUILD)/tools/demo_patterns/qvz_make_demo_patterns
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

@@ -9,6 +9,8 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/graphics_show.h"
+#include "screen/screen_state.h"
 
 namespace gr = platform;
 
@@ -74,6 +76,18 @@ int close_chart_display(int area_right, int b, const std::string& key_prompt,
     gr::outtextxy(area_right - w - 5, b - h - 5, key_prompt);
     gr::rectangle(area_right - w - 10, b - h - 10, area_right, b);
     gr::show_page(chart_name);
+    if (slide_show_running) {
+        // The slide show: the chart stays for replay_delay seconds (0: until a key), or until
+        // a key, which is left waiting for the show to read before its next chart.
+        gr::gfx::set_wait_limit_ms(replay_delay * 1000);
+        const int key = gr::wait_key_or_click();
+        gr::gfx::set_wait_limit_ms(0);
+        if (key == 0 && gr::kbhit()) gr::getch();  // an extended key: its scan code
+        if (key == 0 || key > 2) gr::push_key(key > 2 ? key : 27);
+        gr::clearviewport();
+        gr::closegraph();
+        return 1;
+    }
     const int key = gr::wait_key_or_click();
     gr::clearviewport();
     gr::closegraph();
@@ -189,8 +203,9 @@ void draw_header_block(int top, int bottom, int left, const std::string& chart_n
     const std::string line2 = "File : " + platform::utf8_to_cp437(raw_data_file);  // UTF-8 on disk
     const std::string line3 = "Date Printed : " + printed;
     std::string line4 = "Date Created : " + printed;
-    if (!raw_data_file.empty() && platform::is_regular_file(raw_data_file))
-        if (const auto made = platform::modification_time(raw_data_file)) line4 = "Date Created : " + header_date(*made);
+    const std::string raw_path = platform::system_file(raw_data_file);
+    if (!raw_data_file.empty() && platform::is_regular_file(raw_path))
+        if (const auto made = platform::modification_time(raw_path)) line4 = "Date Created : " + header_date(*made);
     gr::setcolor(gr::WHITE);
     gr::outtextxy(to_pixel(x0 + 1.5 * h), bottom - gr::textwidth(line1) - w, line1);
     gr::outtextxy(to_pixel(x0 + 3.0 * h), bottom - gr::textwidth(line4) - w, line4);

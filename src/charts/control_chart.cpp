@@ -50,7 +50,7 @@ std::int16_t control_setup::begin(const char* raw_data_file, const char* chart_f
         fail(0);
         chart_out_of_memory(operation_);
     }
-    if (!name_fits(raw_data_file) || !raw_->ok() || !gr::is_regular_file(raw_data_file))
+    if (!name_fits(raw_data_file) || !raw_->ok())
         return fail(chart_raw_data_unopenable);
     record_->set(control_head::raw_data_file, raw_data_file);
     if (!name_fits(chart_file) || gr::is_directory(chart_file)) {

@@ -9,7 +9,7 @@ constexpr std::size_t max_raw_data_bytes = 64u << 20;
 
 RawDataReader::RawDataReader(const char* path) {
     // Only a regular file: a named pipe would hold the program until something writes.
-    if (path && *path) error_ = platform::read_file(path, bytes_, max_raw_data_bytes);
+    if (path && *path) error_ = platform::read_file(platform::system_file(path), bytes_, max_raw_data_bytes);
 }
 
 int RawDataReader::get() {

@@ -156,7 +156,7 @@ constexpr std::size_t max_pattern_file = 16u << 20;
 int read_pattern_file(const char* pattern_file, pattern_tables& t, platform::ReadError& error) {
     t = pattern_tables{};
     std::vector<std::uint8_t> bytes;
-    error = platform::read_file(pattern_file ? pattern_file : "", bytes, max_pattern_file);
+    error = platform::read_file(platform::system_file(pattern_file ? pattern_file : ""), bytes, max_pattern_file);
     if (error != platform::ReadError::none) return -1;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::size_t pos = 0;

@@ -561,6 +561,8 @@ std::string system_file(const std::string& name) {
     if (has_ext(".pgh")) return is_regular_file(in_data) ? in_data : name;
     if (is_regular_file(name)) return name;
     if (is_regular_file(in_data)) return in_data;
+    std::string in_samples = g_dirs.data + "/samples/" + name;
+    if (is_regular_file(in_samples)) return in_samples;
     return name;
 }
 

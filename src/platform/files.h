@@ -121,7 +121,10 @@ const SystemDirs& system_dirs();
 // part, and every name while no system directories are set, stand as they are. An index
 // (".ind") lives in the index directory and a paragraph file (".pgh") in the data
 // directory; any other name is the one in the current directory when it exists there,
-// else the one in the data directory when it exists there, else it stands as it is.
+// else the one in the data directory, else the one among the sample data sets ("samples"
+// in the data directory: the demonstration's raw data and pattern files) when it exists
+// there, else it stands as it is. Only reads go through this: the program never writes a
+// system file or a sample.
 std::string system_file(const std::string& name);
 
 }  // namespace platform

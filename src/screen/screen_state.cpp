@@ -6,3 +6,4 @@ char banner_text[80] = {};
 std::int16_t banner_on = 0;
 std::int16_t notice_rows = 0;
 std::int16_t replay_delay = 0;
+bool slide_show_running = false;

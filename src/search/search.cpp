@@ -32,13 +32,6 @@ void set_row(text_row& row, const char* text) {
     std::snprintf(row, sizeof row, "%s", text);
 }
 
-// The list names of each chart type's first and second chart.
-void list_names(const char* chart_type, const char*& first, const char*& second) {
-    first = "X";
-    second = "R";
-    for (const char* own : {"PN", "C", "P", "U"})
-        if (std::strcmp(chart_type, own) == 0) first = own;
-}
 
 // The progress window: five rows centred in the information-box colours.
 void draw_progress_window(const char* chart_name, const char* last_row) {
@@ -158,6 +151,36 @@ void search_interrupt_handler() {
 
 std::string search_config_path(const char* config_file) { return platform::system_file(config_file); }
 
+const char* first_list_name(const char* chart_type) {
+    for (const char* own : {"PN", "C", "P", "U"})
+        if (std::strcmp(chart_type, own) == 0) return own;
+    return "X";
+}
+
+bool search_chart_series(const char* chart_type, const chart_series& series, search_length length,
+                         pattern_list& first, pattern_list* second, search_observer& first_observer,
+                         search_observer& second_observer) {
+    const bool short_search = length == search_length::short_search;
+    const int n = series.point_count;
+    init_pattern_list(first_list_name(chart_type), first);
+    bool aborted = search_series(first, n, series.first.values.data(), series.first.centre,
+                                 series.first.sigma.data(), short_search, first_observer);
+    if (second && series.extra_charts == 1) {
+        init_pattern_list(second_list_name, *second);
+        if (!aborted)
+            aborted = search_series(*second, n, series.second.values.data(), series.second.centre,
+                                    series.second.sigma.data(), short_search, second_observer);
+    }
+    return aborted;
+}
+
+std::string chart_pattern_text(const pattern_list& first, const pattern_list* second) {
+    std::string text;
+    if (second) write_pattern_list(text, *second);
+    write_pattern_list(text, first);
+    return text;
+}
+
 std::int16_t search_patterns(const char* chart_type, const char* chart_file, const char* pattern_file,
                              const char* config_file, search_length length) {
     search_scope scope;
@@ -181,7 +204,6 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
 
     chart_series series;
     if (read_plotted_series(chart_type, chart_file, series) != 1) return search_no_series;
-    const int n = series.point_count;
     const bool two_charts = series.extra_charts == 1;
 
     std::unique_ptr<pattern_list> x_list, r_list;
@@ -197,25 +219,13 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
             console_exit("\nmalloc error for R_list \n", true);
         }
     }
-    const char *first_name, *second_name;
-    list_names(chart_type, first_name, second_name);
-    init_pattern_list(first_name, *x_list);
-    if (r_list) init_pattern_list(second_name, *r_list);
-
-    driver_observer first_chart(x_list->chart_name, aborted);
-    search_series(*x_list, n, series.first.values.data(), series.first.centre, series.first.sigma.data(),
-                  short_search, first_chart);
-    if (r_list && !aborted) {
-        driver_observer second_chart(r_list->chart_name, aborted);
-        search_series(*r_list, n, series.second.values.data(), series.second.centre,
-                      series.second.sigma.data(), short_search, second_chart);
-    }
+    driver_observer first_chart(first_list_name(chart_type), aborted);
+    driver_observer second_chart(second_list_name, aborted);
+    search_chart_series(chart_type, series, length, *x_list, r_list.get(), first_chart, second_chart);
 
     take_late_keys(aborted);
 
-    std::string text;
-    if (r_list) write_pattern_list(text, *r_list);
-    write_pattern_list(text, *x_list);
+    const std::string text = chart_pattern_text(*x_list, r_list.get());
     if (!platform::write_file_atomic(pattern_file, text.data(), text.size())) {
         show_error_message("\n***** ERROR!  Could not write pattern file \"%s\" in search_patterns() *****\n",
                            pattern_file);

@@ -48,6 +48,25 @@ void show_abort_hint();
 // What Ctrl-C does during the search: shows the abort box, beeps and waits for a key.
 void search_interrupt_handler();
 
+// ---- the search of a chart without screens (the driver, the tools and batch runs) ----
+struct chart_series;
+struct pattern_list;
+class search_observer;
+
+// The list name of a chart type's first chart ("X", or the attribute chart's own "P", "U",
+// "PN", "C"); the second chart of a two-chart type is always "R".
+const char* first_list_name(const char* chart_type);
+inline constexpr const char* second_list_name = "R";
+
+// Searches a chart's plotted series: the first chart into first, then, for a two-chart
+// series and when second is given, the second chart into second unless the first search
+// was aborted. Each chart's search reports to its own observer. True when aborted.
+bool search_chart_series(const char* chart_type, const chart_series& series, search_length length,
+                         pattern_list& first, pattern_list* second, search_observer& first_observer,
+                         search_observer& second_observer);
+// The pattern file's text of a search: the second chart's lines first, then the first's.
+std::string chart_pattern_text(const pattern_list& first, const pattern_list* second);
+
 // The configuration file actually read for a name: the one in the current directory when
 // it exists there, else the one delivered in the system's data directory.
 std::string search_config_path(const char* config_file);

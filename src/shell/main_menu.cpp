@@ -29,8 +29,8 @@
 #include "search/search.h"
 #include "settings/current_settings.h"
 #include "settings/options.h"
-#include "shell/actions.h"
 #include "shell/current_work.h"
+#include "shell/demonstration.h"
 #include "shell/startup.h"
 #include "shell/status.h"
 
@@ -148,7 +148,7 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
 // The command-line preset: up to three arguments name the raw data file, the chart type
 // and the pattern file.
 void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
-    if (argc > 1 && std::strcmp(argv[1], "-d") == 0) run_slide_show(argc > 2 ? std::atoi(argv[2]) : 0);
+    if (argc > 1 && std::strcmp(argv[1], "-d") == 0) shell::chart_slide_show(argc > 2 ? std::atoi(argv[2]) : 0);
     shell::set_chart_file("mlox.cht");
     if (argc < 2) return;
     shell::set_raw_data_file(argv[1]);

@@ -30,8 +30,9 @@ const paragraph_file_pair paragraph_files[10] = {
 
 int file_exists(const char* name) {
     if (!name || !*name) return 0;
-    // A readable regular file; a directory, a named pipe or a device is none.
-    return is_readable_file(name) ? 1 : 0;
+    // A readable regular file (here, or one of the system's own); a directory, a named pipe
+    // or a device is none.
+    return is_readable_file(system_file(name)) ? 1 : 0;
 }
 
 namespace {

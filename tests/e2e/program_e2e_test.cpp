@@ -80,12 +80,4 @@ TEST_F(ProgramE2E, ARawDataFileAndChartTypeOnTheCommandLineDrawTheChart) {
     leave(s);
 }
 
-TEST_F(ProgramE2E, DemonstrationIsNotPartOfThisBuild) {
-    TmuxSession s({qvz_program(), "-a"});
-    auto status = s.wait_for_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, 0);
-    EXPECT_TRUE(s.screen().contains("not part of this build")) << s.screen().text();
-}
-
 }  // namespace

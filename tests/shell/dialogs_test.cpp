@@ -276,6 +276,9 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         // A pattern file named on the command line is summarised first (or reported missing).
         if (c.args.size() == 3) con_->key(' ');
         if (c.says_unavailable) con_->key(' ');
+        // "-d": the slide show first, ended by a key before its first chart, which still
+        // waits for a key.
+        if (c.args.size() == 2 && c.args[0] == "-d") con_->key('x').key(' ');
         con_->key(27).ext(scan::down).key('\r');
         main_menu(static_cast<int>(argv.size()), argv.data());
         con_->on_present = nullptr;
