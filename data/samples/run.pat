@@ -1,0 +1,15 @@
+X    1    5 freak_pattern 1.000
+X   34   38 freak_pattern 1.000
+X   39   43 freak_pattern 1.000
+X   44   48 freak_pattern 1.000
+X   49   53 freak_pattern 1.000
+X    1   20 run 1.000
+X   21   48 run 1.000
+X   49   60 run 1.000
+X    9   34 stratification 1.000
+X    1    7 inc_trend 1.000
+X   42   48 inc_trend 1.000
+X   27   51 inc_trend 1.000
+X    8   23 inc_trend 1.000
+X    4   14 shift_up 0.974
+X   37   60 shift_down 1.000

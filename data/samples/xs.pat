@@ -1,0 +1,15 @@
+R   18   32 stratification 1.000
+X    8    8 freak_point 1.000
+X   12   12 freak_point 1.000
+X   29   29 freak_point 1.000
+X   30   30 freak_point 1.000
+X   13   15 freak_pattern 1.000
+X   18   20 freak_pattern 1.000
+X   25   27 freak_pattern 1.000
+X   24   28 freak_pattern 1.000
+X    1    8 run 1.000
+X   10   18 run 1.000
+X   22   31 run 1.000
+X    8   30 inc_trend 1.000
+X    2   31 shift_up 0.993
+X    3   12 cyclic 0.887
