@@ -94,7 +94,7 @@ TEST_F(DemonstrationE2E, EverySampleOfADrawnTypeDrawsItsChart) {
         choose(s, sample.key);
         if (sample.patterns) {
             ASSERT_TRUE(s.wait_for_text("Pattern Search Summary")) << sample.key << "\n" << s.screen().text();
-            s.send_keys({"Space"});
+            s.send_keys({"Escape"});  // a short summary's key, or a long one's viewer
         }
         ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
         EXPECT_TRUE(s.screen().contains(std::string("Raw Data File") + std::string(20 - std::string(sample.raw_data).size(), ' ') +
