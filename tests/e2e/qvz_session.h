@@ -43,8 +43,9 @@ inline TmuxSession start_qvz(const std::string& args,
 inline std::vector<std::filesystem::path> captured_pages(const TmuxSession& s) {
     std::vector<std::filesystem::path> v;
     std::error_code ec;
+    // A page being written is a hidden temporary file until it is renamed into place.
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(s.work_dir()) / "cap", ec))
-        v.push_back(e.path());
+        if (e.path().filename().string().front() != '.') v.push_back(e.path());
     std::sort(v.begin(), v.end());
     return v;
 }
