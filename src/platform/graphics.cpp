@@ -38,6 +38,16 @@ struct State {
 };
 
 State g;
+
+// The pixels of the last screen-sized page, kept between graphics sessions so that showing
+// chart after chart does not map and clear a fresh page each time. Larger pages (a printer
+// page) are given back at once.
+constexpr std::size_t kept_page_bytes = 4u << 20;
+std::vector<std::uint8_t> spare_pixels;
+
+void keep_pixels(std::vector<std::uint8_t>&& pixels) {
+    if (pixels.capacity() <= kept_page_bytes) spare_pixels = std::move(pixels);
+}
 int result = grOk;
 
 // The fill patterns, 8 rows of 8 pixels, bit 7 leftmost.
@@ -186,6 +196,48 @@ void draw_line(int x1, int y1, int x2, int y2, unsigned pattern, int thickness, 
     const int n = std::max(dx, dy) + 1;
     int x = x1, y = y1;
     int err = (steep ? dy : dx) / 2;
+    // Only the steps that can reach the clip rectangle are taken: a line between far-out
+    // points (a chart of hostile values) would otherwise step through up to 65536 pixels
+    // off the page for nothing. The display list wants the whole line, so it keeps all.
+    int k_first = 0, k_last = n - 1;
+    if (!g.list) {
+        const int margin = 2;  // a thick line's side pixels
+        const double lo_x = g.clip_l - g.view.left - margin, hi_x = g.clip_r - g.view.left + margin;
+        const double lo_y = g.clip_t - g.view.top - margin, hi_y = g.clip_b - g.view.top + margin;
+        // Steps k at which a coordinate that moves by d per step from a lies in [lo, hi].
+        double k0 = 0, k1 = n - 1;
+        auto keep = [&](double a, double d, double lo, double hi) {
+            if (d == 0) {
+                if (a < lo || a > hi) k1 = -1;
+                return;
+            }
+            double t0 = (lo - a) / d, t1 = (hi - a) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            k0 = std::max(k0, t0 - 2);
+            k1 = std::min(k1, t1 + 2);
+        };
+        const double steps = std::max(1, n - 1);
+        keep(x1, static_cast<double>(x2 - x1) / steps, lo_x, hi_x);
+        keep(y1, static_cast<double>(y2 - y1) / steps, lo_y, hi_y);
+        if (k1 < k0) return;
+        k_first = static_cast<int>(std::max(0.0, std::floor(k0)));
+        k_last = static_cast<int>(std::min<double>(n - 1, std::ceil(k1)));
+        if (k_first > 0) {
+            // The state after k_first steps: the minor coordinate has moved once for every
+            // time the error went below zero.
+            const long long k = k_first, major = steep ? dy : dx, minor = steep ? dx : dy;
+            const long long e = err - k * minor;
+            const long long m = e >= 0 ? 0 : (-e + major - 1) / major;
+            err = static_cast<int>(e + m * major);
+            if (steep) {
+                y += static_cast<int>(k) * sy;
+                x += static_cast<int>(m) * sx;
+            } else {
+                x += static_cast<int>(k) * sx;
+                y += static_cast<int>(m) * sy;
+            }
+        }
+    }
     // The list gets each visible dash as a segment (three for a thick line).
     bool in_run = false;
     int run_x = 0, run_y = 0, last_x = 0, last_y = 0;
@@ -200,7 +252,7 @@ void draw_line(int x1, int y1, int x2, int y2, unsigned pattern, int thickness, 
             list_segment(run_x + ox + ddx, run_y + oy + ddy, last_x + ox + ddx, last_y + oy + ddy, c);
         }
     };
-    for (int k = 0; k < n; ++k) {
+    for (int k = k_first; k <= k_last; ++k) {
         const int idx = swapped ? n - 1 - k : k;
         if (!((pattern >> (15 - (idx & 15))) & 1)) {
             end_run();
@@ -645,10 +697,16 @@ void open_device(const DeviceSpec& device, PageSink end_page) {
         return;
     }
     if (g.open) gfx::show_close();
+    keep_pixels(std::move(g.page.pixels));
     g = State{};
     try {
-        g.page = Framebuffer(device.width, device.height, 0);
+        g.page.width = device.width;
+        g.page.height = device.height;
+        g.page.pixels = std::move(spare_pixels);
+        spare_pixels = {};
+        g.page.pixels.assign(static_cast<std::size_t>(device.width) * device.height, 0);
     } catch (const std::bad_alloc&) {
+        g.page = Framebuffer{};
         result = grNoLoadMem;
         return;
     }
@@ -674,6 +732,7 @@ void initgraph(int* driver, int* mode, const char*) {
 void closegraph() {
     if (!g.open) return;
     gfx::show_close();
+    keep_pixels(std::move(g.page.pixels));
     g = State{};
     blank_text_screen();
 }

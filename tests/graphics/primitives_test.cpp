@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display_list.h"
 #include "platform/graphics.h"
 
 using namespace platform;
@@ -181,6 +182,35 @@ TEST_F(Graphics, LineStylesFollowTheirDashPatterns) {
     LineSettingsType ls;
     getlinesettings(&ls);
     EXPECT_EQ(ls.linestyle, USERBIT_LINE) << "a bad style changes nothing";
+}
+
+TEST_F(Graphics, LinesFromFarOffThePageDrawTheSamePixelsAsStepByStep) {
+    // The steps off the page are skipped, except while a display list records the lines
+    // (it takes every step): both must leave the same pixels, dash phase and all.
+    struct Line {
+        int x1, y1, x2, y2;
+    };
+    const Line lines[] = {{-32768, -20000, 32767, 25000}, {30000, 5, -30000, 40}, {12, -32000, 50, 32000},
+                          {-500, 700, 900, -300},        {5, 5, 60, 30},       {-32768, 100, 32767, 101},
+                          {2000, 2000, 3000, 3000},     {-40, 20, -10, 20}};
+    for (int style : {SOLID_LINE, DOTTED_LINE, DASHED_LINE})
+        for (int thickness : {NORM_WIDTH, THICK_WIDTH})
+            for (bool viewport : {false, true}) {
+                auto draw = [&](DisplayList* list) {
+                    cleardevice();
+                    attach_display_list(list);
+                    setviewport(0, 0, getmaxx(), getmaxy(), 1);
+                    if (viewport) setviewport(7, 9, 50, 33, 1);
+                    setlinestyle(style, 0, thickness);
+                    for (const Line& l : lines) line(l.x1, l.y1, l.x2, l.y2);
+                    attach_display_list(nullptr);
+                    return current_page().pixels;
+                };
+                DisplayList list;
+                const auto stepped = draw(&list);
+                EXPECT_EQ(draw(nullptr), stepped) << "style " << style << " thickness " << thickness
+                                                  << (viewport ? " in a viewport" : "");
+            }
 }
 
 TEST_F(Graphics, ThickLinesAreThreePixelsAcross) {
