@@ -1,10 +1,11 @@
 # QVZ — build, run and test. See README.md.
 BUILD       ?= build
 BENCH_BUILD ?= build-release
+FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench golden demo-patterns clean
+.PHONY: all deps build run test bench golden demo-patterns fuzz-smoke clean
 
 all: build
 
@@ -43,5 +44,10 @@ golden: build
 demo-patterns: build
 	$(BUILD)/tools/demo_patterns/qvz_make_demo_patterns
 
+# Builds the fuzz harnesses with clang and runs each for 20 seconds from its seed corpus;
+# fails on any finding.
+fuzz-smoke: deps
+	JOBS=$(JOBS) ./scripts/fuzz-smoke.sh $(FUZZ_BUILD) 20
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -8,7 +8,8 @@ libncurses-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev
 hershey-fonts-data console-setup-linux
 libgtest-dev libgmock-dev libbenchmark-dev
 tmux xvfb xdotool x11-apps
-ghostscript hp2xx"
+ghostscript hp2xx
+clang-14"
 
 missing=""
 for p in $PACKAGES; do

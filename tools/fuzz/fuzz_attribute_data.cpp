@@ -1,6 +1,6 @@
 // A raw data file for an attribute chart (the first byte names P, U, PN or C, the rest is the
 // file): checked, set up whatever the check said, and the chart built from it read back,
-// drawn with a highlight and searched for patterns.
+// then (one action per input) drawn with a highlight or searched for patterns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -37,10 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(s.point_count >= 2 && s.point_count < max_series_points);
         const int first = 1 + (size > 1 ? data[1] % s.point_count : 0);
         const int last = first + (size > 2 ? data[2] % (s.point_count - first + 1) : 0);
-        fuzz::console();
-        check(show_chart(type, "a.cht", first, last, type, "Fuzz", 0) == 1);
-        const auto [short_result, long_result] = fuzz::search_both("a.cht", "a.pat", type);
-        check(short_result.value_or(search_done) == search_done && long_result.value_or(search_done) == search_done);
+        // One of: the chart drawn, its short search, its long search.
+        const unsigned action = fuzz::action_of(data, size, 3);
+        if (action == 0) {
+            fuzz::console();
+            check(show_chart(type, "a.cht", first, last, type, "Fuzz", 0) == 1);
+            return;
+        }
+        const bool long_search = action == 2 && s.point_count <= fuzz::long_search_points;
+        const auto result = fuzz::search_once(
+            "a.cht", "a.pat", long_search ? search_length::long_search : search_length::short_search, type);
+        check(result.value_or(search_done) == search_done);
     });
     return 0;
 }

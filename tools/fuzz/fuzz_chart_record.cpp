@@ -1,6 +1,6 @@
 // A chart file of any content named as an X-bar R chart: read as the record, as the plotted
-// series the pattern search takes, drawn with a highlight, and searched for patterns (short
-// and long search) as the search menu does.
+// series the pattern search takes, and then (one action per input) drawn with a highlight or
+// searched for patterns (short or long search) as the search menu does.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,11 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     const int first = points > 0 ? 1 + (size > 7 ? data[7] : 0) % points : 0;
     const int last = points > 0 ? first + (size > 9 ? data[9] : 0) % (points - first + 1) : 0;
-    for (const char* mark : {"X", "R"}) {
+    // One of: drawn with the highlight on the upper or the lower chart, searched short or long.
+    const unsigned action = fuzz::action_of(data, size, 4);
+    if (action < 2) {
         fuzz::console();
-        fuzz::guarded([&] { show_chart("XBAR_R", "c.cht", first, last, mark, "Fuzz", 0); });
+        fuzz::guarded([&] { show_chart("XBAR_R", "c.cht", first, last, action == 0 ? "X" : "R", "Fuzz", 0); });
+        return 0;
     }
     if (points == 0) return 0;
-    fuzz::search_both("c.cht", "c.pat");
+    const bool long_search = action == 3 && points <= fuzz::long_search_points;
+    fuzz::search_once("c.cht", "c.pat", long_search ? search_length::long_search : search_length::short_search);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Font files moved by QVZ_CONSOLE_FONT and QVZ_FONT_DIR: the first byte chooses the 8 x 8
 // console font (even) or a stroked font (odd), the rest is the file. The font is parsed,
-// loaded as the graphics device loads it, and text is drawn with it at every size and in
-// both directions.
+// loaded as the graphics device loads it, and text is drawn with it at one size and in one
+// direction, chosen by the first byte's upper bits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,17 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::write_file("fonts/console.psf", file.data(), file.size());
         ::setenv("QVZ_CONSOLE_FONT", (dir + "/console.psf").c_str(), 1);
     }
-    platform::gfx::reset_fonts();
     int driver = 0, mode = 0;
     platform::initgraph(&driver, &mode, "");
+    // One size (0 to 10) and one direction per input, taken from the first byte.
     const std::string text = "X = 74.001 \xe5 UCL(0.049) gjpqy";
-    for (int charsize = 0; charsize <= 10; charsize += 3)
-        for (int direction = 0; direction <= 1; ++direction) {
-            platform::settextstyle(stroked ? 1 : 0, direction, charsize);
-            platform::textwidth(text);
-            platform::textheight(text);
-            platform::outtextxy(20, 200, text);
-        }
+    const int charsize = (data[0] >> 1) % 11, direction = (data[0] >> 5) & 1;
+    platform::settextstyle(stroked ? 1 : 0, direction, charsize);
+    platform::textwidth(text);
+    platform::textheight(text);
+    platform::outtextxy(20, 200, text);
     platform::closegraph();
+    // The fonts loaded for this input are freed with it (the next input loads its own), so
+    // that every input gives back what it took and the fuzzer need not hunt for leaks.
+    platform::gfx::reset_fonts();
     return 0;
 }

@@ -1,6 +1,6 @@
 // A raw data file for the X-bar R chart: checked, set up into a chart file whatever the
-// check said (the file may change between the two), and the chart built from it read back,
-// drawn and searched for patterns.
+// check said (the file may change between the two), and the chart built from it read back
+// and then (one action per input) drawn or searched for patterns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,10 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(s.point_count >= 1 && s.point_count <= max_series_points);
         const int first = 1 + (size > 0 ? data[0] % s.point_count : 0);
         const int last = first + (size > 1 ? data[1] % (s.point_count - first + 1) : 0);
-        fuzz::console();
-        check(show_chart("XBAR_R", "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
-        const auto [short_result, long_result] = fuzz::search_both("r.cht", "r.pat");
-        check(short_result.value_or(search_done) == search_done && long_result.value_or(search_done) == search_done);
+        // One of: the chart drawn, its short search, its long search.
+        const unsigned action = fuzz::action_of(data, size, 3);
+        if (action == 0) {
+            fuzz::console();
+            check(show_chart("XBAR_R", "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
+            return;
+        }
+        const bool long_search = action == 2 && s.point_count <= fuzz::long_search_points;
+        const auto result = fuzz::search_once(
+            "r.cht", "r.pat", long_search ? search_length::long_search : search_length::short_search);
+        check(result.value_or(search_done) == search_done);
     });
     return 0;
 }

@@ -26,7 +26,14 @@ void remove_scratch() {
 
 void start() {
     if (!scratch.empty()) return;
-    std::string templ = (std::filesystem::temp_directory_path() / "qvz-fuzz-XXXXXX").string();
+    // In memory when the machine has a memory file system: the safe writer's fsync calls
+    // then cost nothing, and a harness runs at its own speed instead of the disk's.
+    std::error_code ec;
+    const std::filesystem::path base =
+        ::access("/dev/shm", W_OK) == 0 && std::filesystem::is_directory("/dev/shm", ec)
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+    std::string templ = (base / "qvz-fuzz-XXXXXX").string();
     if (!::mkdtemp(templ.data())) {
         std::perror("mkdtemp");
         std::abort();
@@ -70,9 +77,8 @@ std::pair<std::string_view, std::string_view> split(const std::uint8_t* data, st
     return {all.substr(0, at), all.substr(at + part_separator.size())};
 }
 
-std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(const char* chart_file,
-                                                                                const char* pattern_file,
-                                                                                const char* chart_type) {
+std::optional<std::int16_t> search_once(const char* chart_file, const char* pattern_file, search_length length,
+                                        const char* chart_type) {
     static const bool config = [] {
         std::error_code ec;
         std::filesystem::copy_file(QVZ_SOURCE_DIR "/data/qvz.cfg", "qvz.cfg",
@@ -81,13 +87,10 @@ std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(
         return true;
     }();
     (void)config;
-    std::optional<std::int16_t> results[2];
-    for (int short_search : {1, 0}) {
-        const search_length length = short_search ? search_length::short_search : search_length::long_search;
-        console();
-        guarded([&] { results[1 - short_search] = search_patterns(chart_type, chart_file, pattern_file, "qvz.cfg", length); });
-    }
-    return {results[0], results[1]};
+    std::optional<std::int16_t> result;
+    console();
+    guarded([&] { result = search_patterns(chart_type, chart_file, pattern_file, "qvz.cfg", length); });
+    return result;
 }
 
 const char* attribute_type(std::uint8_t first) {

@@ -11,6 +11,7 @@
 
 #include "platform/exit.h"
 #include "platform/headless.h"
+#include "search/search.h"
 
 namespace fuzz {
 
@@ -40,15 +41,23 @@ void guarded(F&& f) {
     }
 }
 
-// The short and then the long search of a chart file (an X-bar R chart unless a type is
-// named), each on a fresh console, with the supplied search settings; the two results, none
-// for a search that asked for one key too many or ended the program.
-std::pair<std::optional<std::int16_t>, std::optional<std::int16_t>> search_both(const char* chart_file,
-                                                                                const char* pattern_file,
-                                                                                const char* chart_type = "XBAR_R");
+// One search of a chart file (an X-bar R chart unless a type is named) on a fresh console,
+// with the supplied search settings: its result, none for a search that asked for one key
+// too many or ended the program.
+std::optional<std::int16_t> search_once(const char* chart_file, const char* pattern_file, search_length length,
+                                        const char* chart_type = "XBAR_R");
 
 // The attribute chart type a harness input names with its first byte: P, U, PN or C.
 const char* attribute_type(std::uint8_t first);
+
+// The work a harness does with one input is one of a few actions, chosen by the input, so
+// that every input stays cheap and the fuzzer tries many a second; over many inputs every
+// action is reached. The long search of a chart is taken only for charts of at most
+// long_search_points points (its windows grow with the square of the points).
+inline constexpr int long_search_points = 30;
+inline unsigned action_of(const std::uint8_t* data, std::size_t size, unsigned actions) {
+    return static_cast<unsigned>((size > 0 ? data[size / 2] : 0) + size) % actions;
+}
 
 // Splits the input at the first occurrence of a separator line, for harnesses that take
 // two files; the second part is empty when there is none.
