@@ -9,7 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/graphics_show.h"
+#include "platform/devices/graphics_show.h"
 #include "screen/screen_state.h"
 
 namespace gr = platform;
