@@ -187,6 +187,28 @@ TEST_F(Destinations, CommandsRunWithoutAShell) {
     }
 }
 
+TEST_F(Destinations, AReaderThatTakesNothingFailsTheJobInsteadOfHanging) {
+    set_stall_time_ms(300);
+    // A command that never reads nor ends, and a pipe whose reader never reads.
+    setenv("QVZ_LPT1", "|sleep 600", 1);
+    Delivery d = send(0, std::string(1 << 20, 'x'));
+    EXPECT_LT(d.status, 0);
+    EXPECT_NE(d.reason.find("took nothing of the job"), std::string::npos) << d.reason;
+    ASSERT_EQ(::mkfifo("slow", 0600), 0);
+    const int reader = ::open("slow", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    setenv("QVZ_LPT2", (dir_ / "slow").c_str(), 1);
+    d = send(32, std::string(1 << 20, 'x'));
+    ::close(reader);
+    EXPECT_EQ(printer_error_text(d.status).rfind("I/O Port Error", 0), 0u);
+    EXPECT_NE(d.reason.find("it took nothing for"), std::string::npos) << d.reason;
+    // A command that reads the job but does not end is stopped.
+    setenv("QVZ_LPT1", "|sh -c 'cat > got; exec sleep 600'", 1);
+    d = send(0, "job");
+    EXPECT_NE(d.reason.find("did not end after the job"), std::string::npos) << d.reason;
+    set_stall_time_ms(30000);
+}
+
 TEST(CommandWords, SplitAsTyped) {
     struct Case {
         const char* line;

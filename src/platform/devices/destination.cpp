@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,19 +21,50 @@ namespace platform::print {
 
 namespace {
 
-// Writes all bytes; false with errno set.
+int g_stall_ms = 30000;
+
+// Writes all bytes to a descriptor in non-blocking mode; false with errno set, ETIMEDOUT
+// when the reader took nothing for the stall time (a printer that is off line, a command
+// that does not read its input).
 bool write_all(int fd, const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR) continue;
-            return false;
+            if (errno != EAGAIN) return false;
+            pollfd pfd{fd, POLLOUT, 0};
+            const int r = ::poll(&pfd, 1, g_stall_ms);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                if (r == 0) errno = ETIMEDOUT;
+                return false;
+            }
+            continue;
         }
         p += w;
         n -= static_cast<std::size_t>(w);
     }
     return true;
+}
+
+// Waits for the command to end; one that has not ended a stall time after its input was
+// closed is stopped.
+int wait_for(pid_t pid, bool& stopped) {
+    int wstatus = 0;
+    stopped = false;
+    for (int waited = 0;; waited += 10) {
+        const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
+        if (r == pid) return wstatus;
+        if (r < 0 && errno != EINTR) return 0;
+        if (waited >= g_stall_ms && !stopped) {
+            ::kill(pid, SIGKILL);
+            stopped = true;
+            while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+            return wstatus;
+        }
+        ::poll(nullptr, 0, 10);
+    }
 }
 
 bool write_job(int fd, const JobToSend& job) {
@@ -65,8 +97,6 @@ Delivery to_device(const JobToSend& job, const std::string& path) {
         d.reason = path + ": " + errno_text(e);
         return d;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (is_serial_port(job.port_code) && ::isatty(fd)) {
         std::string why;
         if (!apply_serial_param(fd, job.serial_param, why)) {
@@ -81,7 +111,8 @@ Delivery to_device(const JobToSend& job, const std::string& path) {
         const int e = errno;
         ::close(fd);
         d.status = failure_status(FailureKind::port_io, e);
-        d.reason = path + ": " + errno_text(e);
+        d.reason = path + (e == ETIMEDOUT ? ": it took nothing for " + std::to_string(g_stall_ms / 1000) + " seconds"
+                                          : ": " + errno_text(e));
         return d;
     }
     if (::isatty(fd)) ::tcdrain(fd);
@@ -130,6 +161,8 @@ Delivery to_command(const JobToSend& job, const std::vector<std::string>& argv) 
         ::_exit(127);
     }
     ::close(in[0]);
+    // Only our end waits no longer than the stall time; the command reads as usual.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
     if (pid < 0) {
         const int e = errno;
         ::close(in[1]);
@@ -146,15 +179,19 @@ Delivery to_command(const JobToSend& job, const std::vector<std::string>& argv) 
         if (!written) write_errno = errno;
         ::close(in[1]);
     }
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+    bool stopped = false;
+    const int wstatus = wait_for(pid, stopped);
     const std::string said = errors >= 0 ? first_line(errors) : "";
     if (errors >= 0) ::close(errors);
     const bool exited_ok = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
     if (exited_ok && written) return d;
     const int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     d.status = failure_status(FailureKind::port_io, exited_ok ? write_errno : code);
-    if (!WIFEXITED(wstatus))
+    if (!written && write_errno == ETIMEDOUT)
+        d.reason = argv[0] + " took nothing of the job for " + std::to_string(g_stall_ms / 1000) + " seconds";
+    else if (stopped)
+        d.reason = argv[0] + " did not end after the job; it was stopped";
+    else if (!WIFEXITED(wstatus))
         d.reason = argv[0] + " was ended by signal " + std::to_string(WTERMSIG(wstatus));
     else if (!exited_ok)
         d.reason = argv[0] + " ended with exit status " + std::to_string(code);
@@ -184,6 +221,8 @@ Delivery to_new_file(const JobToSend& job) {
 }
 
 }  // namespace
+
+void set_stall_time_ms(int ms) { g_stall_ms = ms < 1 ? 1 : ms; }
 
 std::string_view port_name(int port_code) {
     switch (port_code) {

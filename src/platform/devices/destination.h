@@ -51,6 +51,10 @@ struct JobToSend {
     std::string_view preamble;   // sent before the job (a plotter's initialisation string)
     const std::vector<std::uint8_t>* bytes = nullptr;
 };
+// A device or command that takes nothing of the job for 30 seconds fails the job (a printer
+// off line, a command that does not read); a command still running 30 seconds after the
+// whole job is written is stopped. Tests shorten the time.
 Delivery deliver(const JobToSend& job);
+void set_stall_time_ms(int ms);
 
 }  // namespace platform::print
