@@ -63,7 +63,8 @@ void fill_menu(text_row* description, text_row* items, text_row* help) {
         "",
         "Several Sample data sets (options A - O) have been included for",
         "demonstration purposes.  Option Q is a repeating display of all of the",
-        "graphs/diagrams produced bt QVZ.  Otion P allows you to use the QVZ Chart",
+        // One blank less after "QVZ." than the other sentences: the viewer shows 72 columns.
+        "graphs/diagrams produced bt QVZ. Otion P allows you to use the QVZ Chart",
         "Interpretation System with your own data.  Select last option to quit.",
         "",
         "The following ASCII files contain the sample data :",

@@ -141,4 +141,45 @@ TEST_F(DemonstrationE2E, SlideShowDrawsTheChartsInOrderUntilAKeyOtherThanADigit)
     leave_qvz(s);
 }
 
+TEST_F(DemonstrationE2E, MissingSamplesLeaveNoValidChartAndAMissingPatternFileIsSaid) {
+    // A data directory of its own: the system's files without run.gph and inbox.pat.
+    const fs::path data = fs::temp_directory_path() / ("qvz-demo-data-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::copy(fs::path(QVZ_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+    fs::remove(data / "samples" / "run.gph");
+    fs::remove(data / "samples" / "inbox.pat");
+    TmuxSession::Options o;
+    o.env = {{"QVZ_GRAPHICS", "png"}, {"QVZ_CAPTURE_DIR", "cap"}, {"QVZ_DATA_DIR", data.string()}};
+    TmuxSession s({qvz_program(), "-a"}, o);
+    ASSERT_TRUE(in_demonstration_menu(s)) << s.screen().text();
+
+    choose(s, 'C');
+    ASSERT_TRUE(s.wait_for_text("Could not open patterns file \"inbox.pat\"")) << s.screen().text();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("Valid Chart?                  Yes")) << s.screen().text();
+    leave_main_menu(s);
+
+    choose(s, 'A');
+    ASSERT_TRUE(s.wait_for_text("CURRENT STATUS")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("Raw Data File       <Not  Selected>")) << s.screen().text();
+    EXPECT_FALSE(s.screen().contains("Valid Chart?                  Yes")) << s.screen().text();
+    leave_main_menu(s);
+
+    // F1: the samples, each a link to its file.
+    s.send_keys({"F1"});
+    ASSERT_TRUE(s.wait_for_text("STATISTICAL PROCESS CONTROL")) << s.screen().text();
+    s.send_keys({"NPage"});
+    ASSERT_TRUE(s.wait_for_text("(C) inbox.gph")) << s.screen().text();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(in_demonstration_menu(s));
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("Exit Program?")) << s.screen().text();
+    s.send_keys({"Down", "Enter"});
+    auto status = s.wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    fs::remove_all(data);
+}
+
 }  // namespace
