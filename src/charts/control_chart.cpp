@@ -126,6 +126,25 @@ int read_measurements(RawDataReader& in, float* values, int capacity) {
     return n;
 }
 
+bool numbers_follow_header(RawDataReader& in) {
+    in.rewind();
+    read_header_lines(in);
+    if (!rest_is_numeric(in)) return false;
+    in.rewind();
+    read_header_lines(in);
+    return true;
+}
+
+int count_measurements(RawDataReader& in, int limit) {
+    std::string token;
+    int count = 0;
+    while (count < limit && in.read_token(token, 80)) {
+        if (token.size() > 79 || !token_is_number(token) || !std::isfinite(token_value(token))) return -1;
+        ++count;
+    }
+    return count;
+}
+
 std::int16_t pixels_per_sigma(const float* values, int count, float centre, float sigma, int band,
                               int room) {
     float z = 4.0f;

@@ -97,6 +97,15 @@ int read_whole_number(RawDataReader& in, int lo, int hi);
 // Reads up to `capacity` measurement tokens; returns their number.
 int read_measurements(RawDataReader& in, float* values, int capacity);
 
+// The start of every raw data check: true when everything after the four header lines is
+// made of the characters of numbers (rest_is_numeric); the reader is then back at the first
+// token after the header lines.
+bool numbers_follow_header(RawDataReader& in);
+// Counts the measurement tokens from the reader's place, stopping after `limit`: their
+// number, or -1 at the first token that is not a plain finite number (a lone sign or point,
+// two points, a value too long to be one).
+int count_measurements(RawDataReader& in, int limit);
+
 // Pixels per sigma: the largest distance of a value from the centre, in sigmas, at least 4,
 // plus `room` sigmas (one unless told), fitted into `band` pixels (yc for a chart in its own
 // viewport).

@@ -82,20 +82,10 @@ trend_line least_squares_trend(const float* y, int N) {
 }
 
 int check_run_data(RawDataReader& in) {
-    in.rewind();
-    read_header_lines(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    read_header_lines(in);
+    if (!numbers_follow_header(in)) return 0;
     // Count up to 100 measurements; each must be a plain finite number ("-" or "1.2.3" pass
     // the character test but are none).
-    std::string token;
-    int count = 0;
-    while (count < max_values && in.read_token(token, 80)) {
-        if (token.size() > 79 || !token_is_number(token) || !std::isfinite(token_value(token)))
-            return 0;
-        ++count;
-    }
+    const int count = count_measurements(in, max_values);
     return count >= min_accepted && count <= max_accepted ? 1 : 0;
 }
 

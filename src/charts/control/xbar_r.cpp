@@ -36,21 +36,12 @@ using namespace control;
 static_assert(max_subgroups <= most_subgroups && max_subgroup_size <= most_range_subgroup_size);
 
 int check_xbar_r_data(RawDataReader& in) {
-    in.rewind();
-    read_header_lines(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    read_header_lines(in);
+    if (!numbers_follow_header(in)) return 0;
     const int n = read_whole_number(in, 1, max_subgroup_size);
     if (n < 1) return 0;
     // Count the measurements, stopping after 1000; each must be a plain finite number.
-    std::string token;
-    int count = 0;
-    while (count < max_values && in.read_token(token, 80)) {
-        if (token.size() > 79 || !token_is_number(token) || !std::isfinite(token_value(token)))
-            return 0;
-        ++count;
-    }
+    const int count = count_measurements(in, max_values);
+    if (count < 0) return 0;
     const double groups = static_cast<double>(count) / n;
     if (!(groups < 100.0 && groups >= 2.0 && count < max_values && count >= n)) return 0;
     return 1;

@@ -37,22 +37,12 @@ using namespace control;
 static_assert(max_subgroups <= most_subgroups && max_subgroup_size <= most_deviation_subgroup_size);
 
 int check_xbar_s_data(RawDataReader& in) {
-    in.rewind();
-    read_header_lines(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    read_header_lines(in);
+    if (!numbers_follow_header(in)) return 0;
     const int n = read_whole_number(in, min_subgroup_size, max_subgroup_size);
     if (n < min_subgroup_size) return 0;
     // Count the measurements up to 1250; each must be a plain finite number.
-    std::string token;
-    int count = 0;
-    while (count < max_values && in.read_token(token, 80)) {
-        if (token.size() > 79 || !token_is_number(token) || !std::isfinite(token_value(token)))
-            return 0;
-        ++count;
-    }
-    if (count >= max_values || count < n) return 0;
+    const int count = count_measurements(in, max_values);
+    if (count < 0 || count >= max_values || count < n) return 0;
     if (static_cast<double>(count) / n < 2.0 || count / n > max_subgroups) return 0;
     return 1;
 }

@@ -71,18 +71,8 @@ int moving_range_statistics(const float* x, int N, moving_range_stats& out) {
 // The measurements follow the four header lines; each token must be a plain number (a word
 // would be plotted as 0), and there must be 3 to 99 of them.
 int check_xmr_data(RawDataReader& in) {
-    in.rewind();
-    read_header_lines(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    read_header_lines(in);
-    std::string token;
-    int count = 0;
-    while (count < max_values && in.read_token(token, 80)) {
-        if (token.size() > 79 || !token_is_number(token) || !std::isfinite(token_value(token)))
-            return 0;
-        ++count;
-    }
+    if (!numbers_follow_header(in)) return 0;
+    const int count = count_measurements(in, max_values);
     return count >= min_accepted && count <= max_accepted ? 1 : 0;
 }
 
