@@ -92,11 +92,7 @@ sample_data read_sample_counts(RawDataReader& in, const sample_rules& rules, boo
 }
 
 int check_attribute_data(RawDataReader& in, const sample_rules& rules, bool pairs, bool with_size) {
-    in.rewind();
-    read_header_lines(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    read_header_lines(in);
+    if (!numbers_follow_header(in)) return 0;
     const sample_data s = pairs ? read_sample_pairs(in, rules) : read_sample_counts(in, rules, with_size);
     return s.sound ? 1 : 0;
 }
