@@ -38,6 +38,7 @@ golden: build
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_charts --gtest_filter='ChartGolden*'
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_graphics --gtest_filter='TestPage.*'
 	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_shell --gtest_filter='GoldenScreens.*'
+	QVZ_UPDATE_GOLDEN=1 $(BUILD)/test_editor --gtest_filter='EditorGolden.*'
 
 # Writes the demonstration's stored pattern files again (after a change of the search or of
 # its delivered settings): the long search of every control-chart sample.

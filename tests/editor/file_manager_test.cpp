@@ -141,3 +141,33 @@ TEST_F(FileManager, DeleteAsksFirstAndMissingFilesAreSaid) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layouts of the file manager's menu, the editing window and its help box, compared
+// cell for cell (characters and colours) with tests/data/screens/.
+class EditorGolden : public test_kit::ScratchTest {
+protected:
+    EditorGolden() : ScratchTest({.system_data = true, .loads_settings = true}) {}
+    void SetUp() override {
+        ScratchTest::SetUp();
+        ASSERT_GE(index_paragraphs("mlox_scr.pgh", "mlox_scr.ind"), 0);
+        std::ofstream("bore.dat") << "Bore diameter  -  Line 2\nFinal inspection\nmm\nSubgroup\n5\n"
+                                     "25.002 24.998 25.001 25.000 24.997\n";
+    }
+};
+
+TEST_F(EditorGolden, FileManagerEditorAndHelp) {
+    con_->key('1').key(13);
+    con_->ext(scan::down).ext(scan::down).ext(scan::down).ext(scan::down).ext(scan::down).ext(scan::end).keys(" 25.003");
+    con_->ext(scan::insert).ext(scan::f1).key(' ').ext(scan::f2);
+    con_->key('R').key(13);
+    int changed = 0;
+    Call_QVZ_editor(&changed, "bore.dat", true);
+    EXPECT_EQ(changed, 1);
+    test_kit::expect_screen("file_manager", *con_, "Return to Main Menu");
+    test_kit::expect_screen("editor_window", *con_, "Ins:OFF");
+    test_kit::expect_screen("editor_help", *con_, "QVZ EDITOR");
+}
+
+}  // namespace
