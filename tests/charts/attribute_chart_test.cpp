@@ -441,6 +441,15 @@ TEST_F(AttributeChart, ScaleEdgeCases) {
     }
 }
 
+// "50.0" is one number, the sample size 50: the counts begin after it.
+TEST_F(AttributeChart, PnSampleSizeWithAPointIsOneNumber) {
+    using namespace pn_record;
+    const ChartRecord r = build_text("PN", attribute_data("50.0\n3 2 5"));
+    EXPECT_EQ(r.get(sample_size), 50);
+    EXPECT_EQ(r.get(sample_count), 3);
+    EXPECT_FLOAT_EQ(r.get(point_value, 0), 3.0f);
+}
+
 TEST_F(AttributeChart, HeaderLinesAreKeptTo78CharactersAndTheDataFollow) {
     const std::string long_line(120, 'L');
     const std::string exact(78, 'E');
