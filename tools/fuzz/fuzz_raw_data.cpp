@@ -1,6 +1,7 @@
-// A raw data file for the X-bar R chart: checked, set up into a chart file whatever the
-// check said (the file may change between the two), and the chart built from it read back
-// and then (one action per input) drawn or searched for patterns.
+// A raw data file for a chart of measurements (X-bar R or S, individuals, run; the input's
+// first byte, a character of the title, chooses): checked, set up into a chart file whatever the check said (the file
+// may change between the two), and the chart built from it read back and then (one action
+// per input) drawn or searched for patterns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,16 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::console();
     fuzz::remove_file("r.cht");
     fuzz::write_file("r.dat", data, size);
+    const char* type = fuzz::measurement_type(size > 0 ? data[0] : 0);
     fuzz::guarded([&] {
-        const std::int16_t usable = check_raw_data("r.dat", "XBAR_R");
+        const std::int16_t usable = check_raw_data("r.dat", type);
         fuzz::console();
-        const std::int16_t built = setup_chart("XBAR_R", "r.dat", "r.cht", 0);
+        const std::int16_t built = setup_chart(type, "r.dat", "r.cht", 0);
         // The check and the set-up read the file alike: what one accepts the other charts.
         check(usable != 1 || built == 1);
         if (built != 1) return;
         chart_series s;
         fuzz::console();
-        check(read_plotted_series("XBAR_R", "r.cht", s) == 1);
+        check(read_plotted_series(type, "r.cht", s) == 1);
         check(s.point_count >= 1 && s.point_count <= max_series_points);
         const int first = 1 + (size > 0 ? data[0] % s.point_count : 0);
         const int last = first + (size > 1 ? data[1] % (s.point_count - first + 1) : 0);
@@ -40,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned action = fuzz::action_of(data, size, 3);
         if (action == 0) {
             fuzz::console();
-            check(show_chart("XBAR_R", "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
+            check(show_chart(type, "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);
             return;
         }
         const bool long_search = action == 2 && s.point_count <= fuzz::long_search_points;
         const auto result = fuzz::search_once(
-            "r.cht", "r.pat", long_search ? search_length::long_search : search_length::short_search);
+            "r.cht", "r.pat", long_search ? search_length::long_search : search_length::short_search, type);
         check(result.value_or(search_done) == search_done);
     });
     return 0;

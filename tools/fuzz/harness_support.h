@@ -50,6 +50,11 @@ std::optional<std::int16_t> search_once(const char* chart_file, const char* patt
 // The attribute chart type a harness input names with its first byte: P, U, PN or C.
 const char* attribute_type(std::uint8_t first);
 
+// The charts of measurements: X-bar R, X-bar S, individuals and run chart; the one a
+// byte names (its value modulo 4: "D", "A", "B", "C" name them in this order).
+inline constexpr const char* measurement_types[] = {"XBAR_R", "XBAR_S", "XMR", "RUN"};
+inline const char* measurement_type(std::uint8_t byte) { return measurement_types[byte % 4]; }
+
 // The work a harness does with one input is one of a few actions, chosen by the input, so
 // that every input stays cheap and the fuzzer tries many a second; over many inputs every
 // action is reached. The long search of a chart is taken only for charts of at most

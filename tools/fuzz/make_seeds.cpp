@@ -83,8 +83,18 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::directory_iterator(source / "data/samples")) raw.push_back(e.path());
     for (const fs::path& p : raw) {
         const std::string name = p.stem().string();
-        seed("fuzz_raw_data", name, slurp(p));
         fs::copy_file(p, "r.dat", fs::copy_options::overwrite_existing);
+        // For each chart of measurements the data suit: the file with a first letter of the
+        // title that names the chart, and its chart file.
+        for (std::uint8_t letter : {'D', 'A', 'B', 'C'}) {
+            const char* type = fuzz::measurement_type(letter);
+            fuzz::console();
+            if (check_raw_data("r.dat", type) != 1) continue;
+            seed("fuzz_raw_data", name + "-" + type, std::string(1, static_cast<char>(letter)) + slurp(p));
+            fuzz::console();
+            if (type != std::string("XBAR_R") && setup_chart(type, "r.dat", "r.cht", 0) == 1)
+                seed("fuzz_chart_record", name + "-" + type, slurp("r.cht"));
+        }
         fuzz::console();
         if (setup_chart("XBAR_R", "r.dat", "r.cht", 0) != 1) continue;
         seed("fuzz_chart_record", name, slurp("r.cht"));
