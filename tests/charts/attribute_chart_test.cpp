@@ -8,6 +8,7 @@
 #include "charts/chart_file.h"
 #include "charts/control/attribute_chart.h"
 #include "platform/graphics.h"
+#include "settings/options_record.h"
 #include "platform/record.h"
 
 namespace rec = platform::rec;
@@ -448,6 +449,34 @@ TEST_F(AttributeChart, PnSampleSizeWithAPointIsOneNumber) {
     EXPECT_EQ(r.get(sample_size), 50);
     EXPECT_EQ(r.get(sample_count), 3);
     EXPECT_FLOAT_EQ(r.get(point_value, 0), 3.0f);
+}
+
+// With the largest fixed title size the title band reaches below half the page: the chart
+// still stands the right way up, its centre line below the band.
+TEST_F(AttributeChart, DeepTitleBandLeavesTheChartUpright) {
+    options_config opts{};
+    opts.title_font = 1;
+    opts.title_font_size = 10;
+    opts.text_font = 0;
+    optcfg = &opts;
+    const ChartRecord p = build_text("P", attribute_data(repeated_pairs(6, "100 30") + "100 35\n"));
+    const ChartRecord c = build_text("C", attribute_data("30 34 28 31 33"));
+    optcfg = nullptr;
+    {
+        using namespace p_record;
+        ASSERT_GT(p.get(title_bottom), (479 - p.get(title_bottom)) / 2) << "the band is that deep";
+        EXPECT_GT(p.get(sigma_pixels), 0);
+        EXPECT_GT(p.get(centre_y), p.get(title_bottom));
+        EXPECT_LT(p.get(ucl_y, 0), p.get(centre_y));
+        EXPECT_GT(p.get(lcl_y, 0), p.get(centre_y));
+        EXPECT_LE(p.get(lcl_y, 0), 479);
+    }
+    {
+        using namespace pn_record;
+        EXPECT_GT(c.get(sigma_pixels), 0);
+        EXPECT_LT(c.get(ucl_y), c.get(centre_y));
+        EXPECT_GT(c.get(lcl_y), c.get(centre_y));
+    }
 }
 
 TEST_F(AttributeChart, HeaderLinesAreKeptTo78CharactersAndTheDataFollow) {

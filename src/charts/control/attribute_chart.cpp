@@ -115,6 +115,10 @@ attribute_scale attribute_chart_scale(float centre, float sigma, double max_z, i
     s.lower_limit_above_zero = centre - 3.0f * sigma >= 0.0f;
     if (s.lower_limit_above_zero) {
         s.centre_y = H / 2;
+        // Measured from the top of the device, half the height lies inside a title band that
+        // a large fixed title size makes deeper: the chart would turn over (no pixel, or a
+        // negative one, per sigma). Then the half is measured from the band's bottom.
+        if (s.centre_y - title_bottom < max_z) s.centre_y = title_bottom + H / 2;
         s.pixels_per_sigma = to_pixel((s.centre_y - title_bottom) / max_z);
     } else {
         s.pixels_per_sigma = to_pixel(H / (static_cast<double>(centre / sigma) + max_z + 1.0));

@@ -247,7 +247,8 @@ std::int16_t setup_constant_chart(const constant_chart& c, const char* raw_data_
 // The scale of a chart around its centre: where the centre line and the zero line lie and
 // how many pixels one (largest) sigma spans. Case A when the lower control limit centre - 3
 // sigma is not below zero: the centre line at half of the height below the title band,
-// measured from the top of the device; case B otherwise: four sigmas above the centre line,
+// measured from the top of the device (from the band's bottom when a deep title band leaves
+// no pixel per sigma there); case B otherwise: four sigmas above the centre line,
 // the centre and max_z sigmas below it, and one more.
 struct attribute_scale {
     bool lower_limit_above_zero = false;  // case A
