@@ -9,7 +9,5 @@ X   49   60 run 1.000
 X    9   34 stratification 1.000
 X    1    7 inc_trend 1.000
 X   42   48 inc_trend 1.000
-X   27   51 inc_trend 1.000
-X    8   23 inc_trend 1.000
-X    4   14 shift_up 0.974
+X    8   41 inc_trend 1.000
 X   37   60 shift_down 1.000

@@ -10,6 +10,5 @@ X   24   28 freak_pattern 1.000
 X    1    8 run 1.000
 X   10   18 run 1.000
 X   22   31 run 1.000
-X    8   30 inc_trend 1.000
-X    2   31 shift_up 0.993
-X    3   12 cyclic 0.887
+X   10   30 inc_trend 1.000
+X    3   32 shift_up 0.948

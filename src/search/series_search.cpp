@@ -11,7 +11,8 @@ const class_search_step class_search_steps[6] = {
 };
 
 bool search_windows(pattern_list& list, int n, const float* z, const window_tables& tables,
-                    search_observer& observer) {
+                    search_observer& observer, autocorrelation_sums sums) {
+    const auto features = sums == autocorrelation_sums::lagged ? window_features : window_features_pointwise;
     window_feature_record f;
     window_score_record q;
     for (int len = n; len >= 5; --len) {
@@ -19,7 +20,7 @@ bool search_windows(pattern_list& list, int n, const float* z, const window_tabl
         observer.window_length(len);
         for (int i = 0; i + len <= n; ++i) {
             if (observer.abort_requested()) return false;
-            window_features(len, z, n, i, tables, f);
+            features(len, z, n, i, tables, f);
             score_window(f, q);
             for (int k = 1; k <= window_score_count; ++k) add_pattern(list, k, i + 1, len, q[k - 1]);
         }

@@ -32,7 +32,12 @@ extern const class_search_step class_search_steps[6];
 bool search_series(pattern_list& list, int n, const float* x, float cl, const float* s,
                    bool short_search, search_observer& observer);
 
+// How the exhaustive stage sums each window's autocorrelations: from the lagged sums of
+// the window tables, or point by point (the reference form, for tests and the benchmark).
+enum class autocorrelation_sums { lagged, point_by_point };
+
 // The exhaustive stage alone, on an already standardized series whose tables are built.
 // Returns false when it stopped for an abort.
 bool search_windows(pattern_list& list, int n, const float* z, const window_tables& tables,
-                    search_observer& observer);
+                    search_observer& observer,
+                    autocorrelation_sums sums = autocorrelation_sums::lagged);

@@ -23,6 +23,12 @@ void build_window_tables(int n, const float* z, window_tables& t) {
         t.p2[i + 1] = t.p2[i] + z[i] * z[i];
         t.p3[i + 1] = t.p3[i] + static_cast<float>(i) * z[i];
     }
+    t.d1[0] = 0.0;
+    for (int i = 0; i < n; ++i) t.d1[i + 1] = t.d1[i] + double(z[i]);
+    for (int k = 1; k <= max_window_lag; ++k) {
+        t.lag[k][0] = 0.0;
+        for (int i = 0; i + k < n; ++i) t.lag[k][i + 1] = t.lag[k][i] + double(z[i]) * double(z[i + k]);
+    }
     for (int i = 0; i < n; ++i) {
         for (int j = i; j < n; ++j) {
             t.pairs[i][j] = t.pairs[j][i] = 0;
@@ -47,9 +53,11 @@ void build_window_tables(int n, const float* z, window_tables& t) {
     }
 }
 
-void window_features(int len, const float* z, int n, int b, const window_tables& t,
-                     window_feature_record& f) {
-    (void)n;
+namespace {
+
+template <bool lagged_sums>
+void features_of(int len, const float* z, int n, int b, const window_tables& t,
+                 window_feature_record& f) {
     const int L = len;
     const int e = b + L - 1;
     const int h = L / 2;
@@ -63,8 +71,13 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
     // 1. Window mean and deviation.
     const double m = s1(b, e) / L;
     double V = (s2(b, e) - L * m * m) / (L - 1);
+    // Equal values inside a varying series leave a small positive variance from the
+    // single-precision prefix sums; a window this flat against the whole series is constant.
+    const double series_var =
+        n > 1 ? (double(t.p2[n]) - double(t.p1[n]) * double(t.p1[n]) / n) / (n - 1) : 0.0;
+    const bool flat = V <= constant_window_share * series_var;
     double S = 0.0;
-    if (V <= 0.0)
+    if (flat || V <= 0.0)
         V = 0.0;
     else
         S = std::sqrt(V);
@@ -109,9 +122,11 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
     f[4] = L >= 10 ? 1.0f : -1.0f;
 
     // 6, 7. Rising and falling pairs.
+    // A constant window has neither rising nor falling pairs, and its first extremes are
+    // its first point.
     const double all_pairs = double(L) * (L - 1);
-    f[5] = static_cast<float>(2.0 * t.pairs[b][e] / all_pairs);
-    f[6] = static_cast<float>(2.0 * t.pairs[e][b] / all_pairs);
+    f[5] = flat ? 0.0f : static_cast<float>(2.0 * t.pairs[b][e] / all_pairs);
+    f[6] = flat ? 0.0f : static_cast<float>(2.0 * t.pairs[e][b] / all_pairs);
     f[7] = f[5] < 0.7f ? 1.0f : -1.0f;
     f[8] = f[6] < 0.7f ? 1.0f : -1.0f;
 
@@ -129,8 +144,10 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
     f[12] = f[0] >= 1.8f ? 1.0f : -1.0f;
 
     // 10. Where the extremes lie.
-    const float pmin = static_cast<float>(double(t.extremum[b][e] - b) / (L - 1));
-    const float pmax = static_cast<float>(double(t.extremum[e][b] - b) / (L - 1));
+    const int first_min = flat ? b : t.extremum[b][e];
+    const int first_max = flat ? b : t.extremum[e][b];
+    const float pmin = static_cast<float>(double(first_min - b) / (L - 1));
+    const float pmax = static_cast<float>(double(first_max - b) / (L - 1));
     f[13] = (pmax >= 0.8f && pmin <= 0.2f) ? 1.0f : -1.0f;
     f[14] = (pmin >= 0.8f && pmax <= 0.2f) ? 1.0f : -1.0f;
 
@@ -140,12 +157,22 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
     double sum_r2 = 0.0;
     int significant = 0;
     double dz[max_search_points];
-    for (int j = 0; j < L; ++j) dz[j] = z[b + j] - m;
+    if (!lagged_sums)
+        for (int j = 0; j < L; ++j) dz[j] = z[b + j] - m;
+    // With the lagged sums: the sum of (z[j] - m)(z[j+k] - m) over j = b .. e-k is
+    // sum z[j] z[j+k] - m (sum z[b .. e-k] + sum z[b+k .. e]) + (L - k) m^2.
+    const double whole = t.d1[e + 1] - t.d1[b];
     for (int k = 1; k <= K; ++k) {
         double r = 0.0;
         if (V > 0.0 && sum_uu != 0.0) {
             double c = 0.0;
-            for (int j = 0; j + k < L; ++j) c += dz[j] * dz[j + k];
+            if (lagged_sums) {
+                const double head = whole - (t.d1[e + 1] - t.d1[e + 1 - k]);
+                const double tail = whole - (t.d1[b + k] - t.d1[b]);
+                c = (t.lag[k][e + 1 - k] - t.lag[k][b]) - m * (head + tail) + (L - k) * m * m;
+            } else {
+                for (int j = 0; j + k < L; ++j) c += dz[j] * dz[j + k];
+            }
             r = c / V / sum_uu;
         }
         const float rk = static_cast<float>(r);
@@ -159,6 +186,18 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
     f[17] = f[16] > 0.1f ? 1.0f : -1.0f;
     f[18] = (-0.8f <= f[2] && f[2] <= 0.8f) ? 1.0f : -1.0f;
     f[19] = (f[17] > 0.0f && f[18] > 0.0f) ? 1.0f : -1.0f;
+}
+
+}  // namespace
+
+void window_features(int len, const float* z, int n, int b, const window_tables& t,
+                     window_feature_record& f) {
+    features_of<true>(len, z, n, b, t, f);
+}
+
+void window_features_pointwise(int len, const float* z, int n, int b, const window_tables& t,
+                               window_feature_record& f) {
+    features_of<false>(len, z, n, b, t, f);
 }
 
 // ---- networks -------------------------------------------------------------------------

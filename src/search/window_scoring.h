@@ -12,12 +12,19 @@
 // rising pairs of the window i..j, (j, i) the falling pairs; ties count in neither.
 // Extremum table, for i <= j: (i, j) the index of the first minimum of z[i..j], (j, i) the
 // index of its first maximum.
+// The autocorrelation lags of a window of L points are 1 .. L / 4 + 1.
+inline constexpr int max_window_lag = max_search_points / 4 + 1;
+
 struct window_tables {
     float p1[max_search_points + 1];  // sums of z
     float p2[max_search_points + 1];  // sums of z squared
     float p3[max_search_points + 1];  // sums of k * z[k]
     std::int16_t pairs[max_search_points][max_search_points];
     std::int16_t extremum[max_search_points][max_search_points];
+    // For the autocorrelations, in double precision: d1[i] the sum of z[0 .. i-1];
+    // lag[k][i] the sum of z[j] * z[j + k] over j = 0 .. i-1 (i <= n - k).
+    double d1[max_search_points + 1];
+    double lag[max_window_lag + 1][max_search_points + 1];
 };
 
 inline constexpr int window_feature_count = 20;
@@ -32,9 +39,21 @@ void standardize_series(int n, const float* x, float* z);
 
 void build_window_tables(int n, const float* z, window_tables& t);
 
-// The 20 features of the window z[b .. b+len-1] (5 <= len, b + len <= n).
+// A window whose variance is at most this share of the whole series' variance is constant:
+// its features are those of equal values (no spread, no rising or falling pairs, no
+// autocorrelation).
+inline constexpr double constant_window_share = 1e-4;
+
+// The 20 features of the window z[b .. b+len-1] of the series z[0 .. n-1] (5 <= len,
+// b + len <= n; t built from the same n points).
 void window_features(int len, const float* z, int n, int b, const window_tables& t,
                      window_feature_record& f);
+
+// The same features with each autocorrelation summed point by point over the window instead
+// of taken from the lagged sums: the reference the fast form is held to (every feature
+// within 1e-5 of it, relative to the feature's size where that is above 1).
+void window_features_pointwise(int len, const float* z, int n, int b, const window_tables& t,
+                               window_feature_record& f);
 
 void score_window(const window_feature_record& f, window_score_record& q);
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -409,6 +411,135 @@ TEST(SearchStages, WindowsSeeEachPointInItsOwnSigmas) {
         EXPECT_EQ(own.end[pt_cyclic][j], unit.end[pt_cyclic][j]);
         EXPECT_NEAR(own.score[pt_cyclic][j], unit.score[pt_cyclic][j], 1e-4);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The patterns the exhaustive stage alone adds to an empty list, at the thresholds of the
+// delivered configuration file.
+pattern_list window_patterns(const std::vector<float>& x,
+                             autocorrelation_sums sums = autocorrelation_sums::lagged) {
+    const int n = int(x.size());
+    std::vector<float> z(n);
+    standardize_series(n, x.data(), z.data());
+    auto tables = std::make_unique<window_tables>();
+    build_window_tables(n, z.data(), *tables);
+    pattern_list list;
+    init_pattern_list("X", list);
+    search_observer quiet;
+    search_windows(list, n, z.data(), *tables, quiet, sums);
+    return list;
+}
+
+struct FlatCase {
+    const char* what;
+    std::vector<float> x;
+    int flat_from = 0, flat_to = -1;  // a flat stretch inside varying data (0-based)
+    std::vector<float> unrounded;     // coarsely recorded data: the values before rounding
+};
+
+bool covered(const pattern_list& list, int t, int first, int last) {
+    for (int j = 0; j < list.count[t]; ++j) {
+        const int lo = std::max(first, int(list.start[t][j])), hi = std::min(last, int(list.end[t][j]));
+        if (2 * (hi - lo + 1) >= last - first + 1) return true;
+    }
+    return false;
+}
+
+std::vector<float> rounded(std::vector<float> v, double centre, double sd, double step) {
+    for (float& x : v) x = float(step * std::round((centre + sd * x) / step));
+    return v;
+}
+
+std::vector<FlatCase> flat_cases() {
+    std::vector<FlatCase> c;
+    c.push_back({"100 equal means", std::vector<float>(100, 74.0f), 0, -1, {}});
+    c.push_back({"100 zero ranges", std::vector<float>(100, 0.0f), 0, -1, {}});
+    c.push_back({"40 equal values", std::vector<float>(40, 74.0f), 0, -1, {}});
+    c.push_back({"5 equal values", std::vector<float>(5, 3.0f), 0, -1, {}});
+    std::vector<float> stretch = noise(100, 11);
+    for (int k = 40; k < 50; ++k) stretch[k] = 0.0f;
+    c.push_back({"10 points on the centre line inside noise", stretch, 40, 49, {}});
+    std::vector<float> late = noise(100, 12);
+    for (int k = 70; k < 100; ++k) late[k] = 74.0f;
+    for (int k = 0; k < 70; ++k) late[k] = 74.0f + 0.01f * late[k];
+    c.push_back({"the last 30 values equal", late, 70, 99, {}});
+    std::vector<float> few(60, 74.0f);
+    few[9] = few[30] = 74.001f;
+    few[45] = 73.999f;
+    c.push_back({"equal values with three one step off", few, 0, -1, {}});
+    auto coarse = [&](const char* what, int seed, double centre, double sd, double step) {
+        const std::vector<float> e = noise(100, seed);
+        std::vector<float> fine(100);
+        for (int k = 0; k < 100; ++k) fine[k] = float(centre + sd * e[k]);
+        c.push_back({what, rounded(e, centre, sd, step), 0, -1, fine});
+    };
+    coarse("noise to one decimal, two or three values", 13, 74.0, 0.04, 0.1);
+    coarse("noise to one decimal, about five values", 14, 74.0, 0.1, 0.1);
+    coarse("integer ranges 0 to 2", 15, 0.8, 0.6, 1.0);
+    std::vector<float> two(50);
+    const std::vector<float> coin = noise(50, 16);
+    for (int k = 0; k < 50; ++k) two[k] = coin[k] > 0.0f ? 74.1f : 74.0f;
+    c.push_back({"two values at random", two, 0, -1, {}});
+    return c;
+}
+
+// Flat, tied and coarsely recorded data show no trend, shift or cycle: no window of them
+// becomes a pattern (inside varying data: no window lying mostly in the flat stretch; data
+// recorded with few decimals: none that the unrounded values do not show as well).
+TEST(SearchStages, FlatTiedAndQuantisedDataGiveNoWindowPattern) {
+    ASSERT_GE(read_search_cfg((std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg").c_str()), 22);
+    for (const FlatCase& c : flat_cases()) {
+        const pattern_list list = window_patterns(c.x);
+        const pattern_list fine = window_patterns(c.unrounded.empty() ? c.x : c.unrounded);
+        for (int t = 1; t <= 5; ++t) {
+            for (int j = 0; j < list.count[t]; ++j) {
+                const int first = list.start[t][j] - 1, last = list.end[t][j] - 1;
+                if (c.flat_to >= 0) {
+                    const int inside = std::min(last, c.flat_to) - std::max(first, c.flat_from) + 1;
+                    if (inside * 10 < (last - first + 1) * 7) continue;
+                }
+                if (!c.unrounded.empty() && covered(fine, t, first + 1, last + 1)) continue;
+                ADD_FAILURE() << c.what << ": " << pattern_type_name[t] << " " << first + 1
+                              << " " << last + 1 << " score " << list.score[t][j];
+            }
+        }
+    }
+    for (int t = 0; t < pattern_types; ++t) {
+        pattern_threshold[t] = default_pattern_threshold[t];
+        pattern_overlap[t] = default_pattern_overlap[t];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The window stage finds the same patterns, at every threshold that lets windows through,
+// whether the autocorrelations come from the lagged sums or from the points.
+TEST(SearchStages, LaggedAndPointByPointSumsGiveTheSamePatterns) {
+    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = 0.5f;
+    for (int seed = 0; seed < 8; ++seed) {
+        std::vector<float> x = noise(100, 40 + seed);
+        for (int k = 0; k < 100; ++k) {
+            if (seed % 4 == 1) x[k] += 0.08f * float(std::clamp(k - 20, 0, 40));
+            if (seed % 4 == 2 && k >= 55) x[k] += 2.0f;
+            if (seed % 4 == 3) x[k] += 2.0f * float(std::sin(k * 0.5));
+        }
+        const pattern_list fast = window_patterns(x);
+        const pattern_list slow = window_patterns(x, autocorrelation_sums::point_by_point);
+        for (int t = 1; t <= 5; ++t) {
+            ASSERT_EQ(fast.count[t], slow.count[t]) << "seed " << seed << " type " << t;
+            for (int j = 0; j < fast.count[t]; ++j) {
+                EXPECT_EQ(fast.start[t][j], slow.start[t][j]);
+                EXPECT_EQ(fast.end[t][j], slow.end[t][j]);
+                EXPECT_NEAR(fast.score[t][j], slow.score[t][j], 1e-4);
+            }
+        }
+    }
+    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = default_pattern_threshold[t];
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -159,6 +160,42 @@ TEST(WindowFeatures, LongestWindowSlope) {
     EXPECT_NEAR(f[3], 1.0 / sd, 1e-4);
     EXPECT_NEAR(f[2], -49.5 / sd, 1e-3);
     EXPECT_EQ(f[18], -1.0f);
+}
+
+// The autocorrelations from the lagged sums agree with the sums over the window's points, on
+// every window of series with and without patterns and with a flat stretch.
+TEST(WindowFeatures, LaggedSumsAgreeWithPointByPointSums) {
+    std::uint32_t state = 99;
+    auto uniform = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24) - 0.5f;
+    };
+    std::vector<std::vector<float>> series(4, std::vector<float>(100));
+    for (int k = 0; k < 100; ++k) {
+        series[0][k] = 3.0f * uniform();
+        series[1][k] = 2.0f * uniform() + 0.05f * k;
+        series[2][k] = 2.0f * uniform() + 1.5f * float(std::sin(k * 0.6));
+        series[3][k] = k >= 30 && k < 60 ? 0.25f : 2.0f * uniform() + 10.0f;
+    }
+    for (const std::vector<float>& x : series) {
+        std::vector<float> z(100);
+        standardize_series(100, x.data(), z.data());
+        const prepared p = prepare(z);
+        for (int len = 5; len <= 100; ++len) {
+            for (int b = 0; b + len <= 100; ++b) {
+                window_feature_record fast, slow;
+                window_features(len, p.z.data(), 100, b, *p.t, fast);
+                window_features_pointwise(len, p.z.data(), 100, b, *p.t, slow);
+                for (int i = 0; i < window_feature_count; ++i) {
+                    // A flag may differ only where its lag sits on the significance bound.
+                    if (i == 16 || i == 17 || i == 19) continue;
+                    ASSERT_NEAR(fast[i], slow[i], 1e-5 * std::max(1.0f, std::fabs(slow[i])))
+                        << "f" << i << " of the window " << b << "+" << len;
+                }
+                ASSERT_NEAR(fast[16], slow[16], 1.0 / (len / 4 + 1) + 1e-6);
+            }
+        }
+    }
 }
 
 TEST(ScoreWindow, ScoresAreClippedToPlusMinusOne) {

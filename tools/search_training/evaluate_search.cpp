@@ -5,7 +5,10 @@
 //     reported over at least half of the planted span, and the share where another of the
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
-//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--sweep [--levels a,b,..]]
+//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all]
+//                       [--sweep [--levels a,b,..]]
+// --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
+// table for each in turn).
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file.
 #include <cstdio>
@@ -119,46 +122,7 @@ void sweep(std::uint64_t seed, int charts, std::vector<float> levels) {
     }
 }
 
-int main(int argc, char** argv) {
-    std::uint64_t seed = 20260101;
-    int charts = 1000;
-    bool sweep_thresholds = false;
-    std::vector<float> levels;
-    std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
-            seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--charts") && i + 1 < argc)
-            charts = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--cfg") && i + 1 < argc)
-            cfg = argv[++i];
-        else if (!std::strcmp(argv[i], "--sweep"))
-            sweep_thresholds = true;
-        else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
-            for (char* p = argv[++i]; *p;) {
-                levels.push_back(std::strtof(p, &p));
-                if (*p != ',') break;
-                ++p;
-            }
-        }
-        else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--sweep [--levels a,b,..]]\n", argv[0]);
-            return 2;
-        }
-    }
-    if (charts < 1) charts = 1;
-    if (read_search_cfg(cfg.c_str()) < 0) {
-        std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
-        return 1;
-    }
-    if (sweep_thresholds) {
-        sweep(seed, charts, levels);
-        return 0;
-    }
-    std::printf("Thresholds of %s:", cfg.c_str());
-    for (int t = 1; t <= 5; ++t) std::printf(" %s %.3g", pattern_type_name[t], pattern_threshold[t]);
-    std::printf("\nSeed %llu, %d charts per row.\n\n", static_cast<unsigned long long>(seed), charts);
-
+void report(std::uint64_t seed, int charts) {
     random_source rng(seed);
     pattern_list list;
 
@@ -227,6 +191,67 @@ int main(int argc, char** argv) {
             });
             std::printf("| %.2f | %.1f%% | %.1f%% |\n", m, pct(o.found, o.charts), pct(o.wrong, o.charts));
         }
+    }
+}
+
+int main(int argc, char** argv) {
+    std::uint64_t seed = 20260101;
+    int charts = 1000;
+    bool sweep_thresholds = false;
+    std::vector<float> levels;
+    std::vector<noise_model> models = {noise_model::gaussian};
+    std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--charts") && i + 1 < argc)
+            charts = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--cfg") && i + 1 < argc)
+            cfg = argv[++i];
+        else if (!std::strcmp(argv[i], "--noise") && i + 1 < argc) {
+            const char* name = argv[++i];
+            models.clear();
+            for (int m = 0; m < noise_model_count; ++m)
+                if (!std::strcmp(name, "all") || !std::strcmp(name, noise_model_name[m]))
+                    models.push_back(noise_model(m));
+            if (models.empty()) {
+                std::fprintf(stderr, "unknown noise model %s\n", name);
+                return 2;
+            }
+        }
+        else if (!std::strcmp(argv[i], "--sweep"))
+            sweep_thresholds = true;
+        else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
+            for (char* p = argv[++i]; *p;) {
+                levels.push_back(std::strtof(p, &p));
+                if (*p != ',') break;
+                ++p;
+            }
+        }
+        else {
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--sweep [--levels a,b,..]]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (charts < 1) charts = 1;
+    if (read_search_cfg(cfg.c_str()) < 0) {
+        std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
+        return 1;
+    }
+    if (sweep_thresholds) {
+        set_chart_noise(models.front());
+        sweep(seed, charts, levels);
+        return 0;
+    }
+    std::printf("Thresholds of %s:", cfg.c_str());
+    for (int t = 1; t <= 5; ++t) std::printf(" %s %.3g", pattern_type_name[t], pattern_threshold[t]);
+    std::printf("; overlaps:");
+    for (int t = 1; t <= 5; ++t) std::printf(" %.3g", pattern_overlap[t]);
+    std::printf("\nSeed %llu, %d charts per row.\n", static_cast<unsigned long long>(seed), charts);
+    for (noise_model m : models) {
+        set_chart_noise(m);
+        std::printf("\n### Noise: %s\n\n", noise_model_name[int(m)]);
+        report(seed, charts);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr double pi = 3.14159265358979323846;
@@ -83,9 +84,10 @@ labelled_window make_training_window(random_source& rng) {
     std::fill(std::begin(w.label), std::end(w.label), -1.0f);
     const double pick = rng.uniform();
     // The mix of kinds: noise dominates, as it dominates the windows of a real chart.
-    static constexpr double share[] = {0.52, 0.05, 0.05, 0.05, 0.05, 0.08, 0.12, 0.08};
+    static constexpr double share[] = {0.46, 0.05, 0.05, 0.05, 0.05, 0.08, 0.12, 0.08, 0.02, 0.04};
+    constexpr int kinds = int(std::size(share));
     int kind = 0;
-    for (double acc = share[0]; kind < 7 && pick >= acc; acc += share[++kind]) {
+    for (double acc = share[0]; kind < kinds - 1 && pick >= acc; acc += share[++kind]) {
     }
     w.kind = static_cast<window_kind>(kind);
 
@@ -166,27 +168,97 @@ labelled_window make_training_window(random_source& rng) {
         add_clear_pattern(rng, v, rng.integer(0, len - part), part);
         break;
     }
+    case window_kind::flat: std::fill(v.begin(), v.end(), 0.0); break;
+    case window_kind::ties:
+        if (rng.uniform() < 0.5) {
+            std::fill(v.begin(), v.end(), 0.0);
+            const int off = rng.integer(1, std::max(1, len / 5));
+            for (int k = 0; k < off; ++k) {
+                const int at = rng.integer(0, len - 1);
+                v[at] = double(rng.integer(1, 2)) * (rng.uniform() < 0.5 ? -1.0 : 1.0);
+            }
+        } else {
+            const double step = rng.uniform(1.5, 3.0);
+            for (double& x : v) x = step * std::round(x / step);
+        }
+        break;
+    }
+    if (w.kind != window_kind::flat && w.kind != window_kind::ties && rng.uniform() < 0.15) {
+        const double step = rng.uniform(0.3, 1.5);
+        for (double& x : v) x = step * std::round(x / step);
     }
     w.x = to_float(v);
     return w;
 }
 
+const char* const noise_model_name[noise_model_count] = {"gaussian", "uniform", "student5", "ar1",
+                                                          "rounded"};
+
+namespace {
+
+noise_model chart_noise = noise_model::gaussian;
+
+std::vector<double> chart_noise_points(random_source& rng, int n) {
+    std::vector<double> v(n);
+    switch (chart_noise) {
+    case noise_model::gaussian:
+    case noise_model::rounded:
+        for (double& x : v) x = rng.normal();
+        break;
+    case noise_model::uniform:
+        for (double& x : v) x = std::sqrt(3.0) * rng.uniform(-1.0, 1.0);
+        break;
+    case noise_model::student5:
+        for (double& x : v) {
+            double chi2 = 0.0;
+            for (int k = 0; k < 5; ++k) {
+                const double g = rng.normal();
+                chi2 += g * g;
+            }
+            const double g = rng.normal();
+            // t5 has variance 5/3.
+            x = g / std::sqrt(chi2 / 5.0) / std::sqrt(5.0 / 3.0);
+        }
+        break;
+    case noise_model::ar1: {
+        const double phi = 0.3, innovation = std::sqrt(1.0 - phi * phi);
+        double prev = rng.normal();
+        for (double& x : v) {
+            x = prev;
+            prev = phi * prev + innovation * rng.normal();
+        }
+        break;
+    }
+    }
+    return v;
+}
+
+std::vector<float> chart_values(std::vector<double> v) {
+    if (chart_noise == noise_model::rounded)
+        for (double& x : v) x = 0.5 * std::round(x / 0.5);
+    return to_float(v);
+}
+
+}  // namespace
+
+void set_chart_noise(noise_model m) { chart_noise = m; }
+
 planted_chart in_control_chart(random_source& rng, int n) {
     planted_chart c;
-    c.x = to_float(noise(rng, n));
+    c.x = chart_values(chart_noise_points(rng, n));
     return c;
 }
 
 planted_chart trend_chart(random_source& rng, double slope, int n) {
     planted_chart c;
-    std::vector<double> v = noise(rng, n);
+    std::vector<double> v = chart_noise_points(rng, n);
     const int len = rng.integer(30, 60);
     const int from = rng.integer(0, n - len);
     for (int k = 0; k < n; ++k) {
         const int pos = std::clamp(k - from, 0, len - 1);
         v[k] += slope * pos;
     }
-    c.x = to_float(v);
+    c.x = chart_values(v);
     c.type = slope >= 0 ? 1 : 2;
     c.first = from;
     c.last = from + len - 1;
@@ -195,10 +267,10 @@ planted_chart trend_chart(random_source& rng, double slope, int n) {
 
 planted_chart shift_chart(random_source& rng, double size, int n) {
     planted_chart c;
-    std::vector<double> v = noise(rng, n);
+    std::vector<double> v = chart_noise_points(rng, n);
     const int at = rng.integer(10, n - 10);  // first point of the new level
     for (int k = at; k < n; ++k) v[k] += size;
-    c.x = to_float(v);
+    c.x = chart_values(v);
     c.type = size >= 0 ? 3 : 4;
     c.first = at - 10;
     c.last = at + 9;
@@ -207,12 +279,12 @@ planted_chart shift_chart(random_source& rng, double size, int n) {
 
 planted_chart cycle_chart(random_source& rng, double amplitude, int n) {
     planted_chart c;
-    std::vector<double> v = noise(rng, n);
+    std::vector<double> v = chart_noise_points(rng, n);
     const double period = rng.uniform(8.0, 16.0);
     const int len = std::min(n, int(std::ceil(period * rng.uniform(2.0, 4.0))));
     const int from = rng.integer(0, n - len);
     add_sine(v, from, len, amplitude, period, rng.uniform(0.0, 2.0 * pi));
-    c.x = to_float(v);
+    c.x = chart_values(v);
     c.type = 5;
     c.first = from;
     c.last = from + len - 1;

@@ -35,6 +35,9 @@ enum class window_kind {
     cycle,        // a sine of period 6 to 20 (4 in the shortest windows), at least two periods
     near_miss,    // the same shapes with evidence below 1.5, steps far off the middle, a lone freak
     partial,      // a clear pattern over at most 40 percent of the window, noise elsewhere
+    flat,         // equal values
+    ties,         // equal values with a few points one or two steps off, or noise recorded
+                  // on a coarse grid (two to four distinct values)
 };
 
 struct labelled_window {
@@ -43,7 +46,22 @@ struct labelled_window {
     float label[5];
 };
 
+// A share of the windows of every kind is also recorded on a grid of 0.3 to 1.5 sigma, as
+// data written with few decimals are: ties alone never make a pattern.
 labelled_window make_training_window(random_source& rng);
+
+// The noise of the evaluation's charts, always of mean 0 and standard deviation 1.
+enum class noise_model {
+    gaussian,
+    uniform,   // flat between -sqrt(3) and sqrt(3)
+    student5,  // Student t with 5 degrees of freedom, scaled to unit variance
+    ar1,       // first-order autoregressive, phi 0.3
+    rounded,   // Gaussian, the chart's values then recorded on a grid of 0.5 sigma
+};
+inline constexpr int noise_model_count = 5;
+extern const char* const noise_model_name[noise_model_count];
+// The model of every chart made from now on (Gaussian until set).
+void set_chart_noise(noise_model m);
 
 // Whole 100-point charts for the evaluation, in sigma units around a centre line of 0.
 // The planted pattern spans points first..last (0-based, inclusive).

@@ -16,12 +16,18 @@ struct training_config {
     // Least-squares weight of the windows without a pattern (noise, near-misses, parts), per
     // network; the windows with one weigh 1.
     double negative_weight[window_score_count] = {8.0, 8.0, 8.0, 8.0, 4.0};
+    // Least-squares weight of the windows of the other four patterns in each network.
+    double other_weight = 1.0;
+    // Every window also enters negated, with the labels of the pairs (increasing and
+    // decreasing trend, shift up and down) exchanged, so that each pair learns from mirror
+    // images of the same data.
+    bool mirror = false;
 };
 
 struct training_sample {
     window_feature_record f;
     float label[window_score_count];
-    bool pattern;  // a window of one of the five patterns
+    int pattern;  // the score slot of the window's pattern, -1 when it shows none
 };
 
 std::vector<training_sample> make_training_set(const training_config& config);
