@@ -526,6 +526,11 @@ TextMetrics metrics() {
         if (m.size == 0) m.size = 1;
         m.box = 8 * m.size;
     }
+    // A device of finer dots draws text at the size it has on paper at 75 dpi.
+    if (g.device.text_scale > 1) {
+        m.size *= g.device.text_scale;
+        m.box *= g.device.text_scale;
+    }
     return m;
 }
 

@@ -67,6 +67,9 @@ struct DeviceSpec {
     int height = 480;
     int dpi_x = 96;     // resolution, dots per inch (the screen's is nominal)
     int dpi_y = 96;
+    // Text sizes are multiplied by this (a printer page of fine dots keeps its text the size
+    // it has at 75 dpi; textwidth and textheight follow). 1 on the screen.
+    int text_scale = 1;
 };
 
 // The screen device: 640 x 480, square pixels.

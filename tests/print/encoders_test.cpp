@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "platform/display_list.h"
 #include "platform/graphics.h"
@@ -82,6 +83,15 @@ TEST_F(Printing, PageSizesFollowTypeOrientationAndDensity) {
         EXPECT_EQ(g.width, c.width) << c.driver << " " << c.orientation;
         EXPECT_EQ(g.height, c.height) << c.driver << " " << c.orientation;
         EXPECT_EQ(g.sideways, c.sideways) << c.driver;
+    }
+    // Printed text keeps the size it has on a 75-dpi page.
+    for (auto [driver, density, height] : {std::tuple{"$FX", 75, 8}, {"$LJ", 75, 8}, {"$LJ", 150, 16},
+                                           {"$LQ", 75, 16}, {"$LJ", 300, 32}, {"$PS", 75, 32}}) {
+        ASSERT_EQ(printer_open(settings(driver, 0, density), "job"), grOk);
+        settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+        EXPECT_EQ(textheight("X"), height) << driver << " " << density;
+        EXPECT_EQ(textwidth("XY"), 2 * height);
+        printer_close();
     }
     PageGeometry g;
     EXPECT_FALSE(page_geometry(settings("$XYZ", 0), g));

@@ -1,5 +1,6 @@
 #include "platform/devices/device.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -118,6 +119,7 @@ int printer_open(const PrintSettings& settings, std::string_view job_name) {
     spec.width = g.width;
     spec.height = g.height;
     spec.dpi_x = spec.dpi_y = g.dpi;
+    spec.text_scale = text_scale_for(g.dpi);
     open_device(spec, end_page);
     const int r = graphresult();
     if (r != grOk) return r;
@@ -132,6 +134,8 @@ void keep_job_pages(bool keep) {
 }
 const Framebuffer& last_job_page() { return g_kept_page; }
 const PageGeometry& last_job_geometry() { return g_kept_geometry; }
+
+int text_scale_for(int dpi) { return std::max(1, (dpi + 37) / 75); }
 
 int printer_status() { return g_job.status; }
 const std::string& printer_job_where() { return g_job.where; }

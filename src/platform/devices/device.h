@@ -30,6 +30,10 @@ int registered_driver_count();
 // is not a printer language this system speaks (graphics are then not open). job_name
 // names a job written as a file.
 int printer_open(const PrintSettings& settings, std::string_view job_name);
+// How much larger text is drawn on a page of the density than on a 75-dpi page, so that
+// printed text keeps its size on paper: 1 up to 112 dpi, 2 at 150 and 180, 4 at 300.
+int text_scale_for(int dpi);
+
 // The status of the last output (0 before any).
 int printer_status();
 // Where the last job went or was meant to go, and why it failed (empty on success); empty
