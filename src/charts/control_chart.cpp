@@ -1,5 +1,6 @@
 #include "charts/control_chart.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,22 @@ int read_measurements(RawDataReader& in, float* values, int capacity) {
     int n = 0;
     while (n < capacity && in.read_token(token)) values[n++] = token_value(token);
     return n;
+}
+
+int read_single_values(control_setup& setup, float* x, const f32_field& values, const i16_field& count,
+                       const i16_field& decimals, int lo, int hi) {
+    const int N = read_measurements(setup.raw(), x, values.count);
+    if (N < lo || N > hi) return 0;
+    ChartRecord& r = setup.record();
+    int d = 0;
+    for (int i = 0; i < N; ++i) {
+        d = std::max(d, decimal_places(x[i]));
+        r.set(values, static_cast<std::size_t>(i), x[i]);
+    }
+    r.set(count, N);
+    r.set(control_head::one, 1);
+    r.set(decimals, d);
+    return N;
 }
 
 bool numbers_follow_header(RawDataReader& in) {

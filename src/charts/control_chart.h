@@ -97,6 +97,13 @@ int read_whole_number(RawDataReader& in, int lo, int hi);
 // Reads up to `capacity` measurement tokens; returns their number.
 int read_measurements(RawDataReader& in, float* values, int capacity);
 
+// Reads the measurements of a chart of single values (at most the values field holds) into
+// x and into the record: their number in `count`, each value, the head's 1 and the largest
+// decimal_places in `decimals`. Gives their number, or 0 with nothing stored when it lies
+// outside lo..hi (a file changed since its check).
+int read_single_values(control_setup& setup, float* x, const f32_field& values, const i16_field& count,
+                       const i16_field& decimals, int lo, int hi);
+
 // The start of every raw data check: true when everything after the four header lines is
 // made of the characters of numbers (rest_is_numeric); the reader is then back at the first
 // token after the header lines.

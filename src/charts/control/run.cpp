@@ -191,15 +191,10 @@ std::int16_t setupch_RUN(const char* raw_data_file, const char* chart_file, int 
     r.set(key_prompt, "Press Any Key");
 
     std::array<float, max_values> x{};
-    const int N = read_measurements(setup.raw(), x.data(), max_values);
     // The raw data check keeps these bounds; a file changed since is not charted.
-    if (N < min_accepted || N > max_accepted) return setup.fail(chart_data_unusable);
-    int d = 0;
-    for (int i = 0; i < N; ++i) d = std::max(d, decimal_places(x[static_cast<std::size_t>(i)]));
-    r.set(value_count, N);
-    for (int i = 0; i < N; ++i) r.set(values, static_cast<std::size_t>(i), x[static_cast<std::size_t>(i)]);
-    r.set(control_head::one, 1);
-    r.set(decimals, d);
+    const int N = read_single_values(setup, x.data(), values, value_count, decimals, min_accepted, max_accepted);
+    if (N == 0) return setup.fail(chart_data_unusable);
+    const int d = r.get(decimals);
 
     const options_config* options = optcfg;
     const centre_and_sigma cs = run_centre_and_sigma(x.data(), N, options);
