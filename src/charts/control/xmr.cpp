@@ -47,9 +47,7 @@ int moving_range_statistics(const float* x, int N, moving_range_stats& out) {
     float sum = 0.0f;
     for (int i = 0; i < N; ++i) sum += x[i];
     s.mean = sum / static_cast<float>(N);
-    float sq = 0.0f;
-    for (int i = 0; i < N; ++i) sq += (x[i] - s.mean) * (x[i] - s.mean);
-    s.sd = std::sqrt(std::max(0.0f, sq) / static_cast<float>(N - 1));
+    s.sd = control::spread_around(x, N, s.mean);
 
     s.moving_ranges[0] = 0.0f;
     float mr_sum = 0.0f;
@@ -58,12 +56,8 @@ int moving_range_statistics(const float* x, int N, moving_range_stats& out) {
         mr_sum += s.moving_ranges[static_cast<std::size_t>(j)];
     }
     s.mean_moving_range = mr_sum / static_cast<float>(N - 1);
-    float mr_sq = 0.0f;
-    for (int j = 1; j < N; ++j) {
-        const float e = s.moving_ranges[static_cast<std::size_t>(j)] - s.mean_moving_range;
-        mr_sq += e * e;
-    }
-    s.moving_ranges_sd = std::sqrt(std::max(0.0f, mr_sq) / static_cast<float>(N - 2));
+    // Of the N - 1 moving ranges after the first, divisor N - 2.
+    s.moving_ranges_sd = control::spread_around(s.moving_ranges.data() + 1, N - 1, s.mean_moving_range);
     out = s;
     return N;
 }
