@@ -104,8 +104,12 @@ void encode_hpgl(const PrintSettings&, const PageGeometry& g, const Framebuffer&
                 stroke(p, d.x1, d.y1, d.x2, d.y2, d);
                 break;
             case DrawItem::Kind::rect:
-                // A fill as the pen draws it: one stroke per row.
-                for (int y = d.y1; y <= d.y2; ++y) stroke(p, d.x1, y, d.x2, y, d);
+                // A fill as the pen draws it: one stroke per row, or per column when that
+                // takes fewer strokes.
+                if (d.y2 - d.y1 > d.x2 - d.x1)
+                    for (int x = d.x1; x <= d.x2; ++x) stroke(p, x, d.y1, x, d.y2, d);
+                else
+                    for (int y = d.y1; y <= d.y2; ++y) stroke(p, d.x1, y, d.x2, y, d);
                 break;
             case DrawItem::Kind::arc: {
                 // An arc as a polyline with a point every few degrees, fewer for small radii.
