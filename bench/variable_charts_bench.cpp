@@ -55,7 +55,8 @@ void setup_and_display(benchmark::State& state, const char* type, const char* ma
 
 }  // namespace
 
-// 50 subgroups of 25.
+// 1249 measurements in subgroups of 25: 49 subgroups, the most a file of 25s can hold (1250
+// measurements are refused, so 50 subgroups of 25 cannot be charted).
 static void BM_XbarSSetupAndDisplay(benchmark::State& state) {
     RawDataDir d("xbar-s", "25", 1249);
     setup_and_display(state, "XBAR_S", "S");
