@@ -193,21 +193,6 @@ inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
 
 // ---- golden screens -----------------------------------------------------------------------
 
-inline std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 // The dump of a whole screen in the golden files' form.
 inline std::string screen_dump(const platform::TextScreen& s) {
     using platform::text_cols;
@@ -218,7 +203,7 @@ inline std::string screen_dump(const platform::TextScreen& s) {
         for (int x = 1; x <= text_cols; ++x) {
             const platform::Cell& c = s.at(x, y);
             // Blanks and controls read as what the terminal shows for them.
-            chars += c.ch < 32 ? std::string(" ") : utf8(platform::cp437_to_unicode(c.ch));
+            chars += c.ch < 32 ? std::string(" ") : platform::cp437_to_utf8(std::string(1, static_cast<char>(c.ch)));
             fg += hex[c.attr & 15];
             bg += hex[(c.attr >> 4) & 15];
         }
