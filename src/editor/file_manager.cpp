@@ -16,6 +16,7 @@
 #include "screen/hypertext.h"
 #include "screen/menu.h"
 #include "screen/paragraph.h"
+#include "screen/paragraph_table.h"
 #include "screen/primitives.h"
 
 namespace editor {
@@ -122,13 +123,9 @@ std::int16_t Call_QVZ_editor(int* changed, const char* raw_data_file, bool raw_d
     platform::gettext(1, 1, 80, 25, screen.data());
 
     constexpr int kText = 0, kMenu = 1, kHelp = 2;
-    text_row rows[3][20] = {};
-    int counts[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const ParagraphNeed& p = file_manager_paragraphs[i];
-        const int n = retrieve_paragraph("mlox_scr.ind", p.name, rows[i], p.rows);
-        counts[i] = n < 0 ? 0 : n;
-    }
+    const auto paragraphs = ParagraphTable::load(file_manager_paragraphs, "Call_QVZ_editor() for the menu");
+    text_row* rows[3] = {paragraphs->rows(kText), paragraphs->rows(kMenu), paragraphs->rows(kHelp)};
+    const int counts[3] = {paragraphs->count(kText), paragraphs->count(kMenu), paragraphs->count(kHelp)};
     // The editor's line buffer, for the whole visit: the full 400 rows, fewer only when the
     // kernel reports less free memory than 101 bytes a row beside the manager's own needs.
     std::unique_ptr<TextBuffer> buffer;
@@ -149,9 +146,9 @@ std::int16_t Call_QVZ_editor(int* changed, const char* raw_data_file, bool raw_d
     for (;;) {
         platform::puttext(1, 1, 80, 25, screen.data());
         text_row help[20];
-        std::memcpy(help, rows[kHelp], sizeof help);
+        std::memcpy(help, rows[kHelp], sizeof(text_row) * static_cast<std::size_t>(counts[kHelp]));
         text_row items[20];
-        std::memcpy(items, rows[kMenu], sizeof items);
+        std::memcpy(items, rows[kMenu], sizeof(text_row) * static_cast<std::size_t>(counts[kMenu]));
         menu_result result[8] = {};
         select_menu(&cursor, 35, 16, rows[kText], 0, items, counts[kMenu], help, counts[kHelp], result, "single");
         const char key = result[0][0];

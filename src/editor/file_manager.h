@@ -9,15 +9,13 @@
 
 #include <cstdint>
 
+#include "screen/paragraph_table.h"
+
 namespace editor {
 
-// The paragraphs of the file manager's menu, from "mlox_scr.ind".
-struct ParagraphNeed {
-    const char* name;
-    int rows;
-};
-inline constexpr ParagraphNeed file_manager_paragraphs[] = {
-    {"EDIT_TEXT", 2}, {"EDIT_MENU", 7}, {"EDIT_HELP", 20}};
+// The paragraphs of the file manager's menu: its header, items and help.
+inline constexpr paragraph_slot file_manager_paragraphs[] = {
+    {"mlox_scr.ind", "EDIT_TEXT", 2}, {"mlox_scr.ind", "EDIT_MENU", 7}, {"mlox_scr.ind", "EDIT_HELP", 20}};
 
 // Each returns 1 when it did its work, else 0.
 std::int16_t view_file();

@@ -19,6 +19,7 @@
 
 #include "charts/chart_select.h"
 #include "consult/consult.h"
+#include "editor/file_manager.h"
 #include "screen/hypertext.h"
 #include "screen/paragraph.h"
 #include "support/test_kit.h"
@@ -74,10 +75,6 @@ const Wanted shown_by_name[] = {
     // more information and the manual every help text leads to
     {"mlox_inf.ind", "MORE_INFO_MENU", any_rows},
     {"mlox_man.ind", "MANUAL_CONTENTS", any_rows},
-    // the file manager
-    {"mlox_scr.ind", "EDIT_TEXT", 2},
-    {"mlox_scr.ind", "EDIT_MENU", 7},
-    {"mlox_scr.ind", "EDIT_HELP", 20},
     // the options menu
     {"mlox_scr.ind", "OPTION_HELP", any_rows},
     {"mlox_scr.ind", "CL_HELP", any_rows},
@@ -195,7 +192,8 @@ TEST_F(DataFiles, EveryParagraphFileIsSuppliedAndIndexes) {
 std::vector<Wanted> wanted_paragraphs() {
     std::vector<Wanted> all;
     for (std::span<const paragraph_slot> table :
-         {main_menu_paragraphs(), chart_type_dialog_paragraphs(), option_menu_paragraphs(), printer_menu_paragraphs(), consult_paragraphs()})
+         {main_menu_paragraphs(), chart_type_dialog_paragraphs(), option_menu_paragraphs(), printer_menu_paragraphs(),
+          consult_paragraphs(), std::span<const paragraph_slot>(editor::file_manager_paragraphs)})
         for (const paragraph_slot& p : table) all.push_back({p.index, p.name, p.rows});
     all.insert(all.end(), std::begin(shown_by_name), std::end(shown_by_name));
     return all;
