@@ -31,7 +31,8 @@ struct pattern_tables {
     int first_bad_line;  // 1-based; 0 when every line was sound
 };
 
-// The tables the main menu works with; they last as long as the program.
+// The tables the main menu works with; they last as long as the program. The summary
+// (show_pattern_summary) is their only writer; the views and the consultation read them.
 pattern_tables& consult_pattern_tables();
 
 // The paragraphs of the view and consultation menus (header and help of each), with the
@@ -49,10 +50,16 @@ extern consult_screen_record* consult_screen;
 void init_show_consult_pats();
 
 // Reads the pattern file into the tables, stores the number of patterns kept through count
-// and shows the summary. A file that cannot be opened is reported and gives 0 patterns.
+// and shows the summary. The file is read line by line: a line that is not five fields
+// (chart name, first and last point 1-9999 with first <= last, pattern name, a number) is
+// left out and reported in one message box; blank lines are skipped. Patterns past the
+// tables' rows are counted and named on a last summary row, never kept. A file that cannot
+// be opened is reported and gives 0 patterns.
 void show_pattern_summary(const char* pattern_file, pattern_tables& tables, std::int16_t* count);
 
-// The menu of the patterns, each drawn on the chart with its points marked.
+// The menu of the patterns, each drawn on the chart with its points marked. Before a pattern
+// is drawn, its chart name and points are checked against the chart file; a pattern that
+// does not lie on the chart is reported instead of drawn.
 void view_patterns_menu(const char* chart_type, const char* chart_file, int count, const pattern_tables& tables);
 
 // The consultation: the lesson of each pattern, then the wrap-up screens. Without patterns

@@ -38,8 +38,10 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
 // none when it could not be done.
 search_state::kind state_after_search(std::int16_t result, search_length length);
 
-// How often the search looks at the keyboard for Ctrl-C, at most (100 ms; tests use 0: at
-// every stop).
+// Ctrl-C: for the search's length the break mode is BreakMode::as_key and the driver polls
+// kbhit between class searches and before windows. A look shows the screen and waits 15 ms
+// when no key is there, so the driver looks at most this often (100 ms; tests use 0: at
+// every stop); the first stop always looks.
 void set_search_poll_interval(int ms);
 
 // The interrupt hint on row 25.

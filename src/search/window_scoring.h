@@ -1,6 +1,13 @@
 // The exhaustive stage of the long search: every window of five or more points of a
 // standardized chart series is described by 20 features and scored by five polynomial
 // networks (increasing trend, decreasing trend, shift up, shift down, cycle).
+//
+// The node graphs are network_shapes (window_scoring.cpp). The coefficients are generated
+// into network_coefficients.cpp by tools/search_training (qvz_train_networks, command at the
+// head of that file); a test runs the tool and compares its output with the committed file
+// byte for byte. After a retraining, `qvz_evaluate_search --sweep --seed 31415` chooses the
+// thresholds of data/qvz.cfg and `qvz_evaluate_search` gives the README's figures. In the
+// generators, one random draw per statement (the order of a call's arguments is not fixed).
 #pragma once
 
 #include <array>
