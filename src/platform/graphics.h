@@ -309,6 +309,8 @@ void show_page(std::string_view chart_name);
 // Keys and clicks both in the window and in the terminal answer. Returns the key's
 // character code (an extended key gives 0; its scan code stays waiting on the console only
 // when the key came from the terminal), 1 for a left or middle click, 2 for a right click.
+// It knows nothing of a slide show's replay delay: a caller that honours one sleeps instead
+// of calling it (after show_page).
 int wait_key_or_click();
 
 // Writes the current page (or any framebuffer) as an 8-bit palette PNG. False on failure.

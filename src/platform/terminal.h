@@ -6,7 +6,9 @@
 // The user's terminal is restored on every way out: shutdown() (called by exit_program,
 // fatal_exit and at exit), the ending signals (INT, TERM, HUP, QUIT) and the crashes (SEGV,
 // ABRT, BUS, FPE), which restore it from their handlers and then take their default action.
-// Ctrl-Z suspends with the terminal restored; a resume redraws the screen.
+// Ctrl-Z suspends with the terminal restored; a resume redraws the screen. Keys are decoded
+// by key_decoder.h; a lone Esc is told from an escape sequence after ESCDELAY ms (30 by
+// default).
 #pragma once
 
 #include <cstdio>
