@@ -158,6 +158,7 @@ bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t
 }  // namespace
 
 void simulate_file_fault(FileFault fault) { g_fault = fault; }
+FileFault simulated_file_fault() { return g_fault; }
 void simulate_full_disk(bool on) { g_fault = on ? FileFault::full_disk : FileFault::none; }
 
 std::optional<std::time_t> modification_time(const std::string& path) {

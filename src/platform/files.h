@@ -96,6 +96,8 @@ long available_memory_bytes();
 // Test hooks: every read or write of this layer fails as given until reset to none.
 enum class FileFault { none, full_disk, short_read, io_error };
 void simulate_file_fault(FileFault fault);
+// The fault now simulated (TempFile's reads and writes obey it too).
+FileFault simulated_file_fault();
 // The full-disk hook alone (the same as simulate_file_fault(full_disk) or none).
 void simulate_full_disk(bool on);
 

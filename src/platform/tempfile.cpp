@@ -1,5 +1,7 @@
 #include "platform/tempfile.h"
 
+#include "platform/files.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -88,6 +90,10 @@ bool TempFile::create(const char* prefix) {
 }
 
 bool TempFile::write_at(long offset, const void* data, std::size_t n) {
+    if (const FileFault f = simulated_file_fault(); f == FileFault::full_disk || f == FileFault::io_error) {
+        errno = f == FileFault::full_disk ? ENOSPC : EIO;
+        return false;
+    }
     const char* p = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < n) {
@@ -100,6 +106,11 @@ bool TempFile::write_at(long offset, const void* data, std::size_t n) {
 }
 
 long TempFile::read_at(long offset, void* buf, std::size_t n) const {
+    if (simulated_file_fault() == FileFault::io_error) {
+        errno = EIO;
+        return -1;
+    }
+    if (simulated_file_fault() == FileFault::short_read) n /= 2;  // the file ends early
     char* p = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {

@@ -156,6 +156,17 @@ TEST_F(FileFaults, EveryWriterSaysWhyAndKeepsTheOldFile) {
              EXPECT_EQ(index_paragraphs("p.pgh", "p.ind"), -1);
          },
          "\"p.ind\" in index_paragraphs()"},
+        {"viewer's page of a long text", "notes.txt",
+         [] {
+             std::string text;
+             for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + "\n";
+             test_kit::write_text("long.txt", text);
+             auto page = std::make_unique<hypertext_page>();
+             std::string error, notice;
+             EXPECT_EQ(load_hypertext(*page, "long.txt", "", error, notice), 0);
+             if (!error.empty()) show_error_box(error.c_str());
+         },
+         "ERROR in process_hypertext()"},  // its write, or (an I/O error) the read before it
         {"options file", "qvzopt.cfg",
          [] {
              EXPECT_EQ(save_options_cfg("qvzopt.cfg", optcfg), -1);
