@@ -223,14 +223,22 @@ const char* read_error_text(ReadError e) {
     return "unknown error";
 }
 
-ReadError read_file_part(const std::string& path, std::uint64_t offset, std::size_t max_bytes,
-                         std::vector<std::uint8_t>& out, std::uint64_t* file_size) {
+namespace {
+
+// Reads at most max_bytes from offset on. whole: the file is refused as too large when it
+// holds more than max_bytes, before anything is read.
+ReadError read_range(const std::string& path, std::uint64_t offset, std::size_t max_bytes, bool whole,
+                     std::vector<std::uint8_t>& out, std::uint64_t* file_size) {
     out.clear();
     struct stat st {};
     int fd = open_regular_for_reading(path, st);
     if (fd < 0) return open_error();
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (file_size) *file_size = size;
+    if (whole && size > max_bytes) {
+        ::close(fd);
+        return ReadError::too_large;
+    }
     const std::uint64_t want = offset >= size ? 0 : std::min<std::uint64_t>(size - offset, max_bytes);
     if (want > 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
         ::close(fd);
@@ -254,6 +262,7 @@ ReadError read_file_part(const std::string& path, std::uint64_t offset, std::siz
         have += static_cast<std::uint64_t>(n);
     }
     ::close(fd);
+    // Fewer bytes than the file held when it was opened: it changed, or the read failed.
     if (have < want) {
         out.clear();
         return ReadError::short_read;
@@ -261,46 +270,15 @@ ReadError read_file_part(const std::string& path, std::uint64_t offset, std::siz
     return ReadError::none;
 }
 
+}  // namespace
+
+ReadError read_file_part(const std::string& path, std::uint64_t offset, std::size_t max_bytes,
+                         std::vector<std::uint8_t>& out, std::uint64_t* file_size) {
+    return read_range(path, offset, max_bytes, false, out, file_size);
+}
+
 ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out, std::size_t max_bytes) {
-    out.clear();
-    struct stat st {};
-    int fd = open_regular_for_reading(path, st);
-    if (fd < 0) return open_error();
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > max_bytes) {
-        ::close(fd);
-        return ReadError::too_large;
-    }
-    try {
-        out.reserve(static_cast<std::size_t>(size));
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    std::uint8_t buf[65536];
-    std::uint64_t have = 0;
-    for (;;) {
-        ssize_t n = layer_read(fd, buf, sizeof buf, have, size);
-        if (n < 0) {
-            ::close(fd);
-            out.clear();
-            return ReadError::unreadable;
-        }
-        if (n == 0) break;
-        if (out.size() + static_cast<std::size_t>(n) > max_bytes) {
-            ::close(fd);
-            out.clear();
-            return ReadError::too_large;
-        }
-        out.insert(out.end(), buf, buf + n);
-        have += static_cast<std::uint64_t>(n);
-    }
-    ::close(fd);
-    if (have < size) {
-        out.clear();
-        return ReadError::short_read;
-    }
-    return ReadError::none;
+    return read_range(path, 0, max_bytes, true, out, nullptr);
 }
 
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size) {
