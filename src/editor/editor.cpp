@@ -376,7 +376,7 @@ std::int16_t qvz_edit(const char* file_name, TextBuffer& b, std::string* edited_
             }
             const int err = errno;
             show_error_message("\nCould not save \"%s\": %s.  The file on disk is unchanged.\n", target.c_str(),
-                               std::strerror(err));
+                               platform::file_error_text(err).c_str());
             if (ask_yes_no("Save under another name?", 1) != 1) break;
             char other[20] = {};
             get_file_name(other, sizeof other, "Enter Filename to SAVE the text AS (<ENTER> for Menu)", 12, 10, 35);

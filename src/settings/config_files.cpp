@@ -44,7 +44,7 @@ int report_create_failure(const char* function, const char* file_name) {
 int report_save_failure(const char* file_name) {
     char line[200];
     std::snprintf(line, sizeof line, "\n***** ERROR!  Could not save \"%s\": %s *****\n", file_name,
-                  std::strerror(errno));
+                  file_error_text(errno).c_str());
     show_error_box(line);
     return -1;
 }
