@@ -264,6 +264,7 @@ void reset_fonts() {
     fonts.bitmap_tried = false;
     fonts.stroke_tried.fill(false);
     for (auto& f : fonts.stroke) f.reset();
+    messages.clear();
 }
 
 const std::vector<std::string>& font_messages() { return messages; }

@@ -54,9 +54,11 @@ bool parse_jhf(const std::string& text, StrokeFont& font);
 // with 8 x 8 glyphs.
 bool parse_psf1(const std::vector<std::uint8_t>& data, std::array<Glyph8, 256>& table);
 
-// Forgets the loaded fonts so the next use reads the files again (tests only).
+// Forgets the loaded fonts and the messages about them, so the next use reads the files
+// again (tests and fuzz harnesses only).
 void reset_fonts();
-// Messages written about unreadable font files since the start (tests read them).
+// Messages written about unreadable font files since the start or the last reset_fonts
+// (tests read them).
 const std::vector<std::string>& font_messages();
 
 }  // namespace platform::gfx

@@ -1,5 +1,6 @@
-// A pattern file as the consultation meets it: read into the summary, then the view menu
-// draws the first pattern on a sound X-bar R chart and the consultation shows its lesson.
+// A pattern file as the consultation meets it: read into the summary, then (one of the two
+// per input) the view menu draws the first pattern on a sound X-bar R chart, or the
+// consultation shows its lesson.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,13 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k < count; ++k) check(t.first[k] >= 1 && t.first[k] <= t.last[k]);
     if (count == 0) return 0;
 
-    // Item 2 of the view menu is the first pattern; Esc leaves the chart and the menu.
-    platform::HeadlessConsole& c = fuzz::console(0);
-    c.ext(platform::scan::down).key(13);
-    for (int i = 0; i < 16; ++i) c.key(27);
-    fuzz::guarded([&] { view_patterns_menu("XBAR_R", "s.cht", count, t); });
-
-    fuzz::console(64);
-    fuzz::guarded([&] { consult_patterns("XBAR_R", "s.cht", count, t, search_state::short_done); });
+    // Then one of: the view menu or the consultation over the patterns read.
+    if (fuzz::action_of(data, size, 2) == 0) {
+        // Item 2 of the view menu is the first pattern; Esc leaves the chart and the menu.
+        platform::HeadlessConsole& c = fuzz::console(0);
+        c.ext(platform::scan::down).key(13);
+        for (int i = 0; i < 16; ++i) c.key(27);
+        fuzz::guarded([&] { view_patterns_menu("XBAR_R", "s.cht", count, t); });
+    } else {
+        fuzz::console(64);
+        fuzz::guarded([&] { consult_patterns("XBAR_R", "s.cht", count, t, search_state::short_done); });
+    }
     return 0;
 }
