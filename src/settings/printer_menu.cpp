@@ -224,8 +224,12 @@ bool print_current_chart(const printing_work& w) {
                                                       : platform::print::installuserdriver(printcfg->driver_name);
     g_job_name = w.chart_type;
     g_last_destination.clear();
+    // Leaving graphics blanks the text screen: the menu comes back under every message.
+    std::uint8_t menu_screen[4001];
+    save_screen(1, 1, 80, 25, menu_screen);
     try {
         const std::int16_t setup = setup_chart(w.chart_type, w.raw_data_file, "mloxprt.cht", print_driver);
+        restore_screen(1, 1, 80, 25, menu_screen);
         if (setup <= 0) {
             const std::string text = setup_failure_text(setup, last_setup_error(), w.chart_type, w.raw_data_file,
                                                         "mloxprt.cht");
@@ -233,12 +237,14 @@ bool print_current_chart(const printing_work& w) {
             return false;
         }
         const std::int16_t shown = show_chart(w.chart_type, "mloxprt.cht", 0, 0, "", "", print_driver);
+        restore_screen(1, 1, 80, 25, menu_screen);
         if (shown != 1) {
             show_error_message(" The chart built for the printer could not be read back from \"mloxprt.cht\". ");
             return false;
         }
     } catch (const print_failure& e) {
         platform::print::printer_close();
+        restore_screen(1, 1, 80, 25, menu_screen);
         show_error_message(" %s ", e.what());
         return false;
     }

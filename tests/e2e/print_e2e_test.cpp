@@ -33,6 +33,7 @@ TEST(PrintE2E, APostScriptChartIsWrittenToAFileNamedAfterTheJob) {
     s.send_text("1");
     s.send_keys({"Enter"});
     ASSERT_TRUE(s.wait_for_text("The chart was printed to the file \"XBAR_R.ps\"")) << s.screen().text();
+    EXPECT_TRUE(s.screen().contains("Print Density")) << "the message stands over the printer menu";
     s.send_keys({"Space"});
     ASSERT_TRUE(s.wait_until([](const Screen& sc) { return !sc.contains("was printed"); })) << s.screen().text();
     EXPECT_TRUE(s.screen().contains("CURRENT PRINTER SETTINGS")) << "back in the printer menu";
