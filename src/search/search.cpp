@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -197,8 +198,8 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
 
     // Every search empties the pattern file first, so a failed search leaves no old result.
     if (!platform::write_file_atomic(pattern_file, "", 0)) {
-        show_error_message("\n***** ERROR!  Could not create pattern file \"%s\" in search_patterns() *****\n",
-                           pattern_file);
+        show_error_message("\n***** ERROR!  Could not create pattern file \"%s\" in search_patterns() *****\n%s\n",
+                           pattern_file, platform::file_error_text(errno).c_str());
         return search_no_pattern_file;
     }
 
@@ -227,8 +228,8 @@ std::int16_t search_patterns(const char* chart_type, const char* chart_file, con
 
     const std::string text = chart_pattern_text(*x_list, r_list.get());
     if (!platform::write_file_atomic(pattern_file, text.data(), text.size())) {
-        show_error_message("\n***** ERROR!  Could not write pattern file \"%s\" in search_patterns() *****\n",
-                           pattern_file);
+        show_error_message("\n***** ERROR!  Could not write pattern file \"%s\" in search_patterns() *****\n%s\n",
+                           pattern_file, platform::file_error_text(errno).c_str());
         return search_no_pattern_file;
     }
     return aborted ? search_stopped : search_done;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -255,6 +256,30 @@ TEST_F(SearchDriver, PatternFileThatCannotBeCreatedIsReportedAndNothingIsSearche
     console_->key(' ');
     run_short_search();
     EXPECT_EQ(current_status.search_state, 0);
+}
+
+// A link or a named pipe where the pattern file belongs is refused with its reason: the
+// file the link leads to keeps its bytes, and the pipe holds nothing up.
+TEST_F(SearchDriver, PatternFileThatIsALinkOrAPipeIsRefusedWithItsReason) {
+    chart_type("RUN");
+    write_run_chart("mlox.cht", std::vector<float>(10, 1.0f), 0.0f, 0.1f);
+    test_kit::write_text("other.txt", "someone else's");
+    fs::create_symlink("other.txt", "link.pat");
+    ASSERT_EQ(::mkfifo("pipe.pat", 0600), 0);
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"link.pat", "it is a symbolic link"}, Case{"pipe.pat", "it is not a regular file"}}) {
+        console_->key(' ');
+        EXPECT_EQ(search_patterns("RUN", "mlox.cht", c.name, "qvz.cfg", search_length::short_search),
+                  search_no_pattern_file)
+            << c.name;
+        EXPECT_TRUE(console_->shown(c.reason)) << c.name;
+    }
+    const auto kept = test_kit::read_bytes("other.txt");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "someone else's");
+    EXPECT_TRUE(fs::is_symlink("link.pat"));
 }
 
 TEST_F(SearchDriver, ChartFileWithAPointCountBeyondTheArraysIsRefused) {
