@@ -63,6 +63,7 @@ TEST_F(FilesE2E, WorkFilesThatAreLinksAreNeitherWrittenThroughNorFollowedToNewFi
     EXPECT_NE(seen.find("Could not empty the pattern file \"mlox.pat\""), std::string::npos) << seen;
     EXPECT_NE(seen.find("it is a symbolic"), std::string::npos) << seen;
     EXPECT_NE(seen.find("ERROR -- chartfd = -1"), std::string::npos) << seen;
+    EXPECT_FALSE(s.screen().contains("Valid Chart?                  Yes")) << "no chart was made: " << s.screen().text();
     leave_qvz(s);
     EXPECT_EQ(file_text(s, "keep/precious.txt"), "precious");
     EXPECT_FALSE(fs::exists(s.work_dir() + "/keep/made-by-link"));
