@@ -5,12 +5,18 @@
 //     reported over at least half of the planted span, and the share where another of the
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
-//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all]
+//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror]
 //                       [--sweep [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
 // table for each in turn).
+// --chart-types instead searches charts of every control chart type (measurements of a
+// normal process, subgroups of five; attribute counts), each point with the sigma the chart's
+// set-up gives it: window patterns per in-control chart on each of its charts, and a planted
+// shift of 2 to 3 sigma of the first chart.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +33,18 @@ namespace {
 struct outcome {
     int charts = 0, found = 0, wrong = 0, patterns = 0;
 };
+
+// With --mirror every chart is negated: an increasing trend becomes a decreasing one, a
+// shift up one down, so each pair's figures can be compared with its mirror image's.
+bool mirror_charts = false;
+
+planted_chart as_drawn(planted_chart c) {
+    if (!mirror_charts) return c;
+    for (float& x : c.x) x = -x;
+    static constexpr int mirrored_type[6] = {0, 2, 1, 4, 3, 5};
+    c.type = mirrored_type[c.type];
+    return c;
+}
 
 int overlap(int a0, int a1, int b0, int b1) {
     const int lo = a0 > b0 ? a0 : b0, hi = a1 < b1 ? a1 : b1;
@@ -74,7 +92,7 @@ outcome run_planted(random_source& rng, int charts,
     outcome o;
     pattern_list class_list, list;
     for (int k = 0; k < charts; ++k) {
-        const planted_chart c = make(rng, k);
+        const planted_chart c = as_drawn(make(rng, k));
         search(c, class_list, true);
         search(c, list);
         judge(c, class_list, list, o);
@@ -83,6 +101,177 @@ outcome run_planted(random_source& rng, int charts,
 }
 
 double pct(int a, int b) { return b ? 100.0 * a / b : 0.0; }
+
+// ---- every control chart type, with the sigma its set-up uses ----------------------------
+
+// The one or two plotted series of a chart as the search reads them: values, centre line
+// and the sigma of each point.
+struct chart_series {
+    std::vector<float> x, s;
+    float cl = 0.0f;
+};
+
+struct typed_chart {
+    chart_series first, second;
+    bool two = false;
+    int type = 0, from = 0, to = -1;  // a planted shift of the first chart (0-based span)
+};
+
+int poisson(random_source& rng, double mean) {
+    const double limit = std::exp(-mean);
+    int k = 0;
+    for (double prod = rng.uniform(); prod > limit; prod *= rng.uniform()) ++k;
+    return k;
+}
+
+chart_series finish(std::vector<double> v, double cl, std::vector<double> sigma) {
+    chart_series c;
+    c.x.assign(v.begin(), v.end());
+    c.s.assign(sigma.begin(), sigma.end());
+    c.cl = float(cl);
+    return c;
+}
+
+double mean_of(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double x : v) sum += x;
+    return sum / double(v.size());
+}
+
+// A chart of 100 points of the given type; with shift != 0 the process moves by `shift`
+// sigma of the first chart's plotted statistic from a point between 11 and 90 on.
+typed_chart make_typed_chart(random_source& rng, const std::string& type, double shift) {
+    constexpr int n = 100;
+    typed_chart c;
+    const int at = rng.integer(10, n - 10);
+    if (shift != 0.0) {
+        c.type = shift > 0 ? 3 : 4;
+        c.from = at - 10;
+        c.to = at + 9;
+    }
+    auto level = [&](int k) { return k >= at ? shift : 0.0; };
+    if (type == "XBAR_R" || type == "XBAR_S") {
+        constexpr int m = 5;
+        std::vector<double> means(n), spread(n);
+        for (int k = 0; k < n; ++k) {
+            double v[m], sum = 0.0;
+            for (double& x : v) sum += (x = rng.normal() + level(k) / std::sqrt(double(m)));
+            const double mean = sum / m;
+            double lo = v[0], hi = v[0], ss = 0.0;
+            for (double x : v) lo = std::min(lo, x), hi = std::max(hi, x), ss += (x - mean) * (x - mean);
+            means[k] = mean;
+            spread[k] = type == "XBAR_R" ? hi - lo : std::sqrt(ss / (m - 1));
+        }
+        const double bar = mean_of(spread);
+        // d2 = 2.326, d3 = 0.864 for ranges of five; c4 = 0.9400 for deviations of five.
+        const double sigma = type == "XBAR_R" ? bar / 2.326 : bar / 0.9400;
+        const double spread_sigma = type == "XBAR_R" ? 0.864 * sigma : sigma * std::sqrt(1.0 - 0.94 * 0.94);
+        c.first = finish(means, mean_of(means), std::vector<double>(n, sigma / std::sqrt(double(m))));
+        c.second = finish(spread, bar, std::vector<double>(n, spread_sigma));
+        c.two = true;
+    } else if (type == "XMR" || type == "RUN") {
+        std::vector<double> x(n), mr(n - 1);
+        for (int k = 0; k < n; ++k) x[k] = rng.normal() + level(k);
+        for (int k = 1; k < n; ++k) mr[k - 1] = std::fabs(x[k] - x[k - 1]);
+        const double centre = mean_of(x);
+        if (type == "XMR") {
+            const double mr_bar = mean_of(mr), sigma = mr_bar / 1.128;
+            c.first = finish(x, centre, std::vector<double>(n, sigma));
+            c.second = finish(mr, mr_bar, std::vector<double>(n - 1, 0.853 * sigma));
+            c.two = true;
+        } else {
+            double ss = 0.0;
+            for (double v : x) ss += (v - centre) * (v - centre);
+            c.first = finish(x, centre, std::vector<double>(n, std::sqrt(ss / (n - 1))));
+        }
+    } else if (type == "P" || type == "PN") {
+        constexpr double p = 0.1;
+        std::vector<int> size(n), count(n);
+        for (int k = 0; k < n; ++k) {
+            size[k] = type == "P" ? rng.integer(50, 150) : 100;
+            const double pk = p + level(k) * std::sqrt(p * (1 - p) / size[k]);
+            for (int u = 0; u < size[k]; ++u) count[k] += rng.uniform() < pk;
+        }
+        double total = 0.0, units = 0.0;
+        for (int k = 0; k < n; ++k) total += count[k], units += size[k];
+        const double pbar = total / units;
+        std::vector<double> v(n), sigma(n);
+        for (int k = 0; k < n; ++k) {
+            v[k] = type == "P" ? double(count[k]) / size[k] : count[k];
+            sigma[k] = type == "P" ? std::sqrt(pbar * (1 - pbar) / size[k]) : std::sqrt(100 * pbar * (1 - pbar));
+        }
+        c.first = finish(v, type == "P" ? pbar : 100 * pbar, sigma);
+    } else {  // "U" and "C"
+        constexpr double rate = 8.0;
+        std::vector<double> units(n), count(n);
+        for (int k = 0; k < n; ++k) {
+            units[k] = type == "U" ? rng.uniform(0.5, 2.0) : 1.0;
+            const double mean = rate * units[k] + level(k) * std::sqrt(rate * units[k]);
+            count[k] = poisson(rng, std::max(0.0, mean));
+        }
+        double total = 0.0, all = 0.0;
+        for (int k = 0; k < n; ++k) total += count[k], all += units[k];
+        const double ubar = total / all;
+        std::vector<double> v(n), sigma(n);
+        for (int k = 0; k < n; ++k) {
+            v[k] = count[k] / units[k];
+            sigma[k] = std::sqrt(ubar / units[k]);
+        }
+        c.first = finish(v, ubar, sigma);
+    }
+    return c;
+}
+
+void search_series_of(const chart_series& c, pattern_list& list, bool short_search) {
+    search_observer quiet;
+    init_pattern_list("X", list);
+    search_series(list, int(c.x.size()), c.x.data(), c.cl, c.s.data(), short_search, quiet);
+}
+
+// Window-stage patterns (beyond the class searches' own) of types 1-5 in a searched list.
+int window_stage_patterns(const pattern_list& class_list, const pattern_list& list) {
+    int extra = 0;
+    for (int t = 1; t <= 5; ++t) extra += list.count[t] - class_list.count[t];
+    return extra;
+}
+
+void report_chart_types(std::uint64_t seed, int charts) {
+    std::printf("| Chart type | window patterns per in-control chart, first chart | second chart "
+                "| shift 2-3 sigma detected | wrong type too |\n|---|---|---|---|---|\n");
+    for (const char* type : {"RUN", "XBAR_R", "XBAR_S", "XMR", "P", "U", "PN", "C"}) {
+        random_source rng(seed);
+        pattern_list class_list, list;
+        int first = 0, second = 0;
+        bool two = false;
+        for (int k = 0; k < charts; ++k) {
+            const typed_chart c = make_typed_chart(rng, type, 0.0);
+            search_series_of(c.first, class_list, true);
+            search_series_of(c.first, list, false);
+            first += window_stage_patterns(class_list, list);
+            if (c.two) {
+                two = true;
+                search_series_of(c.second, class_list, true);
+                search_series_of(c.second, list, false);
+                second += window_stage_patterns(class_list, list);
+            }
+        }
+        outcome o;
+        for (int k = 0; k < charts; ++k) {
+            const double size = rng.uniform(2.0, 3.0) * (k % 2 ? -1.0 : 1.0);
+            const typed_chart c = make_typed_chart(rng, type, size);
+            planted_chart p;
+            p.type = c.type, p.first = c.from, p.last = c.to;
+            search_series_of(c.first, class_list, true);
+            search_series_of(c.first, list, false);
+            judge(p, class_list, list, o);
+        }
+        char second_text[32] = "none";
+        if (two) std::snprintf(second_text, sizeof second_text, "%.3f", double(second) / charts);
+        std::printf("| %s | %.3f | %s | %.1f%% | %.1f%% |\n", type, double(first) / charts, second_text,
+                    pct(o.found, o.charts), pct(o.wrong, o.charts));
+        std::fflush(stdout);
+    }
+}
 
 }  // namespace
 
@@ -99,7 +288,7 @@ void sweep(std::uint64_t seed, int charts, std::vector<float> levels) {
         pattern_list class_list, list;
         int extra[6] = {};
         for (int k = 0; k < charts; ++k) {
-            const planted_chart c = in_control_chart(rng);
+            const planted_chart c = as_drawn(in_control_chart(rng));
             search(c, class_list, true);
             search(c, list);
             for (int t = 1; t <= 5; ++t) extra[t] += list.count[t] - class_list.count[t];
@@ -131,7 +320,7 @@ void report(std::uint64_t seed, int charts) {
     // holds beyond the short search's list came from the exhaustive stage.
     int reported[6] = {}, by_class[6] = {};
     for (int k = 0; k < charts; ++k) {
-        const planted_chart c = in_control_chart(rng);
+        const planted_chart c = as_drawn(in_control_chart(rng));
         search(c, list, true);
         for (int t = 1; t <= 5; ++t) by_class[t] += list.count[t];
         search(c, list);
@@ -197,7 +386,7 @@ void report(std::uint64_t seed, int charts) {
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
     int charts = 1000;
-    bool sweep_thresholds = false;
+    bool sweep_thresholds = false, chart_types = false;
     std::vector<float> levels;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
@@ -219,6 +408,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        else if (!std::strcmp(argv[i], "--chart-types"))
+            chart_types = true;
+        else if (!std::strcmp(argv[i], "--mirror"))
+            mirror_charts = true;
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
         else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
@@ -229,7 +422,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--sweep [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--sweep [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -237,6 +430,10 @@ int main(int argc, char** argv) {
     if (read_search_cfg(cfg.c_str()) < 0) {
         std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
         return 1;
+    }
+    if (chart_types) {
+        report_chart_types(seed, charts);
+        return 0;
     }
     if (sweep_thresholds) {
         set_chart_noise(models.front());
@@ -247,7 +444,8 @@ int main(int argc, char** argv) {
     for (int t = 1; t <= 5; ++t) std::printf(" %s %.3g", pattern_type_name[t], pattern_threshold[t]);
     std::printf("; overlaps:");
     for (int t = 1; t <= 5; ++t) std::printf(" %.3g", pattern_overlap[t]);
-    std::printf("\nSeed %llu, %d charts per row.\n", static_cast<unsigned long long>(seed), charts);
+    std::printf("\nSeed %llu, %d charts per row%s.\n", static_cast<unsigned long long>(seed), charts,
+                mirror_charts ? ", every chart negated (the rows name the types as planted before)" : "");
     for (noise_model m : models) {
         set_chart_noise(m);
         std::printf("\n### Noise: %s\n\n", noise_model_name[int(m)]);
