@@ -13,6 +13,12 @@
 // normal process, subgroups of five; attribute counts), each point with the sigma the chart's
 // set-up gives it: window patterns per in-control chart on each of its charts, and a planted
 // shift of 2 to 3 sigma of the first chart.
+// --peers instead sets the search side by side with a two-sided CUSUM (k = 0.5) for shifts
+// and a scan of least-squares slope t statistics over windows of 10 to 60 points for trends,
+// on the same charts, each peer's threshold set on in-control charts of a third seed (seed
+// + 2) to alarm on the same share of in-control charts as the search reports a window-stage
+// pattern on. Localised: the reported span covers the change point, or the trend's middle,
+// within 5 points (the CUSUM: its estimated change point within 5 points).
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file.
 #include <algorithm>
@@ -273,6 +279,174 @@ void report_chart_types(std::uint64_t seed, int charts) {
     }
 }
 
+// ---- the classical detectors side by side ----------------------------------------------
+
+// Two-sided CUSUM (k = 0.5) of a chart in sigma units around 0: the largest value either side
+// reaches, the first point where it exceeds h, and the change point estimated there (the
+// point after the statistic last left zero).
+struct cusum_result {
+    double peak = 0.0;
+    int alarm = -1, change = -1;
+};
+
+cusum_result cusum(const std::vector<float>& x, double h) {
+    cusum_result r;
+    double up = 0.0, down = 0.0;
+    int up_start = 0, down_start = 0;
+    for (int t = 0; t < int(x.size()); ++t) {
+        if (up == 0.0) up_start = t;
+        if (down == 0.0) down_start = t;
+        up = std::max(0.0, up + x[t] - 0.5);
+        down = std::max(0.0, down - x[t] - 0.5);
+        r.peak = std::max(r.peak, std::max(up, down));
+        if (r.alarm < 0 && (up > h || down > h)) {
+            r.alarm = t;
+            r.change = up > h ? up_start : down_start;
+        }
+    }
+    return r;
+}
+
+// The largest least-squares slope t statistic over the windows of 10 to 60 points, and the
+// window where it is largest.
+struct slope_scan_result {
+    double peak = 0.0;
+    int first = 0, last = -1;
+};
+
+slope_scan_result slope_scan(const std::vector<float>& x) {
+    const int n = int(x.size());
+    std::vector<double> s1(n + 1), s2(n + 1), s3(n + 1);
+    for (int k = 0; k < n; ++k) {
+        s1[k + 1] = s1[k] + x[k];
+        s2[k + 1] = s2[k] + double(x[k]) * x[k];
+        s3[k + 1] = s3[k] + double(k) * x[k];
+    }
+    slope_scan_result r;
+    for (int len = 10; len <= std::min(60, n); ++len) {
+        const double L = len, sxx = L * (L * L - 1) / 12.0;
+        for (int b = 0; b + len <= n; ++b) {
+            const double sy = s1[b + len] - s1[b], syy = s2[b + len] - s2[b];
+            const double sky = s3[b + len] - s3[b];
+            const double xbar = b + (L - 1) / 2.0;
+            const double sxy = sky - xbar * sy;
+            const double slope = sxy / sxx;
+            const double resid = syy - sy * sy / L - slope * sxy;
+            if (resid <= 0.0) continue;
+            const double t = std::fabs(slope) / std::sqrt(resid / (L - 2) / sxx);
+            if (t > r.peak) r.peak = t, r.first = b, r.last = b + len - 1;
+        }
+    }
+    return r;
+}
+
+// The level exceeded by the given share of the values.
+double level_for_share(std::vector<double> v, double share) {
+    std::sort(v.begin(), v.end());
+    const std::size_t k = std::min(v.size() - 1, std::size_t((1.0 - share) * double(v.size())));
+    return v[k];
+}
+
+struct side_by_side {
+    int charts = 0, found = 0, localised = 0, wrong = 0, peer_found = 0, peer_localised = 0;
+};
+
+void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts) {
+    pattern_list class_list, list;
+    // The search's share of in-control charts with any window-stage pattern.
+    random_source rng(seed);
+    int with_any = 0;
+    for (int k = 0; k < charts; ++k) {
+        const planted_chart c = in_control_chart(rng);
+        search(c, class_list, true);
+        search(c, list);
+        with_any += window_stage_patterns(class_list, list) > 0;
+    }
+    const double share = double(with_any) / charts;
+    // The peers' thresholds on in-control charts of their own seed.
+    random_source calibration(calibration_seed);
+    std::vector<double> cusum_peaks, slope_peaks;
+    for (int k = 0; k < charts; ++k) {
+        const planted_chart c = in_control_chart(calibration);
+        cusum_peaks.push_back(cusum(c.x, 1e300).peak);
+        slope_peaks.push_back(slope_scan(c.x).peak);
+    }
+    const double h = level_for_share(cusum_peaks, share);
+    const double t_level = level_for_share(slope_peaks, share);
+    std::printf("In-control charts with a window-stage pattern: %.1f%%; CUSUM h = %.3f, slope t = %.3f "
+                "(each with that share of in-control alarms on charts of seed %llu).\n\n",
+                100.0 * share, h, t_level, static_cast<unsigned long long>(calibration_seed));
+
+    struct bucket {
+        const char* name;
+        int lo, hi;
+    };
+    const bucket spans[] = {{"10-19", 10, 19}, {"20-39", 20, 39}, {"40+", 40, 100}};
+    std::printf("| Shift (sigma) | Shorter side | Search detected | localised | wrong type too | CUSUM detected | localised |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (double size : {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
+        for (const bucket& b : spans) {
+            side_by_side o;
+            outcome judged;
+            for (int k = 0; k < charts; ++k) {
+                const int side = rng.integer(b.lo, std::min(b.hi, 50));
+                const int at = rng.uniform() < 0.5 ? side : 100 - side;  // first point of the new level
+                const double d = k % 2 ? -size : size;
+                planted_chart c = in_control_chart(rng);
+                for (int t = at; t < 100; ++t) c.x[t] += float(d);
+                c.type = d > 0 ? 3 : 4;
+                c.first = std::max(0, at - 10), c.last = std::min(99, at + 9);
+                search(c, class_list, true);
+                search(c, list);
+                judge(c, class_list, list, judged);
+                bool localised = false;
+                for (int j = 0; j < list.count[c.type]; ++j)
+                    localised = localised || (list.start[c.type][j] - 1 - 5 <= at && at <= list.end[c.type][j] - 1 + 5);
+                o.localised += localised;
+                const cusum_result r = cusum(c.x, h);
+                o.peer_found += r.alarm >= 0;
+                o.peer_localised += r.alarm >= 0 && std::abs(r.change - at) <= 5;
+            }
+            std::printf("| %.1f | %s | %.1f%% | %.1f%% | %.1f%% | %.1f%% | %.1f%% |\n", size, b.name,
+                        pct(judged.found, charts), pct(o.localised, charts), pct(judged.wrong, charts),
+                        pct(o.peer_found, charts), pct(o.peer_localised, charts));
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\n| Trend (sigma/point) | Length | Search detected | localised | wrong type too | slope scan detected | localised |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (double slope : {0.03, 0.05, 0.07, 0.1, 0.15, 0.2}) {
+        for (const bucket& b : spans) {
+            side_by_side o;
+            outcome judged;
+            for (int k = 0; k < charts; ++k) {
+                const int len = rng.integer(b.lo, b.hi);
+                const int from = rng.integer(0, 100 - len);
+                const double d = k % 2 ? -slope : slope;
+                planted_chart c = in_control_chart(rng);
+                for (int t = 0; t < 100; ++t) c.x[t] += float(d * std::clamp(t - from, 0, len - 1));
+                c.type = d > 0 ? 1 : 2;
+                c.first = from, c.last = from + len - 1;
+                const int middle = from + (len - 1) / 2;
+                search(c, class_list, true);
+                search(c, list);
+                judge(c, class_list, list, judged);
+                bool localised = false;
+                for (int j = 0; j < list.count[c.type]; ++j)
+                    localised = localised || (list.start[c.type][j] - 1 - 5 <= middle && middle <= list.end[c.type][j] - 1 + 5);
+                o.localised += localised;
+                const slope_scan_result r = slope_scan(c.x);
+                o.peer_found += r.peak > t_level;
+                o.peer_localised += r.peak > t_level && r.first - 5 <= middle && middle <= r.last + 5;
+            }
+            std::printf("| %.2f | %s | %.1f%% | %.1f%% | %.1f%% | %.1f%% | %.1f%% |\n", slope, b.name,
+                        pct(judged.found, charts), pct(o.localised, charts), pct(judged.wrong, charts),
+                        pct(o.peer_found, charts), pct(o.peer_localised, charts));
+            std::fflush(stdout);
+        }
+    }
+}
+
 }  // namespace
 
 // Per type, the exhaustive stage's patterns per in-control chart and the detection share of
@@ -386,7 +560,7 @@ void report(std::uint64_t seed, int charts) {
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
     int charts = 1000;
-    bool sweep_thresholds = false, chart_types = false;
+    bool sweep_thresholds = false, chart_types = false, peers = false;
     std::vector<float> levels;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
@@ -408,6 +582,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        else if (!std::strcmp(argv[i], "--peers"))
+            peers = true;
         else if (!std::strcmp(argv[i], "--chart-types"))
             chart_types = true;
         else if (!std::strcmp(argv[i], "--mirror"))
@@ -422,7 +598,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--sweep [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--peers] [--sweep [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -430,6 +606,10 @@ int main(int argc, char** argv) {
     if (read_search_cfg(cfg.c_str()) < 0) {
         std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
         return 1;
+    }
+    if (peers) {
+        report_peers(seed, seed + 2, charts);
+        return 0;
     }
     if (chart_types) {
         report_chart_types(seed, charts);
