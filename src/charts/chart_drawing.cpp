@@ -75,6 +75,14 @@ int close_chart_display(int area_right, int b, const std::string& key_prompt,
     const int w = gr::textwidth(key_prompt), h = gr::textheight(key_prompt);
     gr::outtextxy(area_right - w - 5, b - h - 5, key_prompt);
     gr::rectangle(area_right - w - 10, b - h - 10, area_right, b);
+    return end_chart_display(chart_name, print_driver);
+}
+
+int end_chart_display(const std::string& chart_name, int print_driver) {
+    if (print_driver != 0) {
+        close_chart_setup(print_driver);
+        return 1;
+    }
     gr::show_page(chart_name);
     if (slide_show_running) {
         // The slide show: the chart stays for replay_delay seconds (0: until a key), or until
@@ -112,9 +120,14 @@ void console_message_and_key(const std::string& text) {
     gr::getch();
 }
 
-void show_creation_notice(std::string_view text) {
+int chart_printer_type(int print_driver) {
+    if (print_driver == 0 || !g_printer || !g_printer->printer_type) return -1;
+    return g_printer->printer_type();
+}
+
+void show_creation_notice(std::string_view text, int font) {
     const int max_x = gr::getmaxx(), max_y = gr::getmaxy();
-    gr::settextstyle(0, 0, 2);
+    gr::settextstyle(font, 0, 2);
     gr::setcolor(gr::RED);
     const int w = gr::textwidth(text), h = gr::textheight(text);
     gr::outtextxy(max_x / 2 - w / 2, max_y / 2 - h / 2, text);
@@ -131,9 +144,7 @@ page_layout compute_page_layout(const raw_data_header& header, int print_driver)
     gr::settextstyle(fonts.text_font, 1, 0);
     const int b = header_band_width();
     const bool band = header_block_on();
-    const int type = (print_driver != 0 && g_printer && g_printer->printer_type)
-                         ? g_printer->printer_type()
-                         : -1;
+    const int type = chart_printer_type(print_driver);
     if (print_driver != 0 && type >= 6 && type <= 8) {
         L.area_left = to_pixel(band ? b + 0.1 * L.max_x : 0.1 * L.max_x);
         L.area_right = to_pixel(0.9 * L.max_x);

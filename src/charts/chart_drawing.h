@@ -42,6 +42,12 @@ void close_chart_setup(int print_driver);
 // printer the page is printed. Returns 1.
 int close_chart_display(int area_right, int b, const std::string& key_prompt,
                         const std::string& chart_name, int print_driver);
+// The same closing for a chart that drew its key prompt itself: on the screen the page is
+// shown, a key or click awaited ('q' ends the program) and graphics left; on the printer
+// the page is printed. Returns 1.
+int end_chart_display(const std::string& chart_name, int print_driver);
+// The printer record's printer_type while printing (print_driver not 0), else -1.
+int chart_printer_type(int print_driver);
 
 // Allocation failure in a chart operation: "\n malloc error in <operation>()\n" on the
 // console, a key, program end with status 0.
@@ -50,8 +56,9 @@ int close_chart_display(int area_right, int b, const std::string& key_prompt,
 void console_message_and_key(const std::string& text);
 
 // ---- the creation notice and the page layout --------------------------------------------
-// The red framed notice in the middle of the screen while a set-up computes.
-void show_creation_notice(std::string_view text);
+// The red framed notice in the middle of the screen while a set-up computes, in the given
+// font at size 2.
+void show_creation_notice(std::string_view text, int font = 0);
 
 struct page_layout {
     std::int16_t max_x = 0, max_y = 0;

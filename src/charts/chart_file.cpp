@@ -10,6 +10,9 @@
 #include "charts/control/xbar_r.h"
 #include "charts/control/xbar_s.h"
 #include "charts/control/xmr.h"
+#include "charts/diagrams/bar.h"
+#include "charts/diagrams/pareto.h"
+#include "charts/diagrams/pie.h"
 #include "charts/planned_chart_types.h"
 #include "charts/raw_data.h"
 #include "platform/console.h"
@@ -27,9 +30,9 @@ const std::array<const chart_type_entry*, 15> table = {{
     &u_chart::chart_type,
     &pn_chart::chart_type,
     &c_chart::chart_type,
-    &planned::bar,
-    &planned::pareto,
-    &planned::pie,
+    &diagrams::bar::chart_type,
+    &diagrams::pareto::chart_type,
+    &diagrams::pie::chart_type,
     &planned::histogram,
     &planned::polygon,
     &planned::cdf,

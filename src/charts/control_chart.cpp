@@ -1,7 +1,6 @@
 #include "charts/control_chart.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -15,99 +14,23 @@ namespace gr = platform;
 
 // ---- set-up ----------------------------------------------------------------------------
 
-control_setup::control_setup(const char* operation, std::size_t record_bytes)
-    : operation_(operation), record_bytes_(record_bytes) {}
-
-control_setup::~control_setup() {
-    if (graphics_) leave_chart_graphics(print_driver_);
-}
-
-std::int16_t control_setup::fail(std::int16_t code) {
-    if (graphics_) {
-        graphics_ = false;
-        leave_chart_graphics(print_driver_);
-    }
-    return code;
-}
-
-namespace {
-
-// Names live in 20-byte fields: at most 19 characters, never cut (a cut name can name a
-// different file).
-constexpr std::size_t max_name = 19;
-
-bool name_fits(const char* name) { return name && std::char_traits<char>::length(name) <= max_name; }
-
-}  // namespace
-
-std::int16_t control_setup::begin(const char* raw_data_file, const char* chart_file, int print_driver) {
-    print_driver_ = print_driver;
-    open_chart_graphics(print_driver, true);
-    graphics_ = true;
-    try {
-        record_ = std::make_unique<ChartRecord>(record_bytes_);
-        raw_ = std::make_unique<RawDataReader>(name_fits(raw_data_file) ? raw_data_file : "");
-    } catch (const std::bad_alloc&) {
-        fail(0);
-        chart_out_of_memory(operation_);
-    }
-    if (!name_fits(raw_data_file) || !raw_->ok())
-        return fail(chart_raw_data_unopenable);
-    record_->set(control_head::raw_data_file, raw_data_file);
-    if (!name_fits(chart_file) || gr::is_directory(chart_file)) {
-        note_setup_error(name_fits(chart_file) ? EISDIR : ENAMETOOLONG);
-        fail(0);
-        gr::cprintf("ERROR -- chartfd = %d\n", -1);
-        gr::getch();
-        return chart_file_unopenable;
-    }
-    // The chart file must be replaceable; it is written whole at the end, and the old one
-    // stays as it was until then. The probe creates nothing at its name or through a link.
-    if (!gr::can_write_file(chart_file)) {
-        note_setup_error(errno);
-        fail(0);
-        gr::cprintf("ERROR -- chartfd = %d\n", -1);
-        gr::getch();
-        return chart_file_unopenable;
-    }
-    chart_file_ = chart_file;
-    record_->set(control_head::chart_file, chart_file);
-    header_ = read_header_lines(*raw_);
-    return 0;
-}
-
 page_layout control_setup::lay_out(std::string_view notice, const control_chart_fields& f) {
-    ChartRecord& r = *record_;
-    const page_layout L = compute_page_layout(header_, print_driver_);
+    ChartRecord& r = record();
+    const page_layout L = chart_setup::lay_out(notice);
+    const raw_data_header& h = header();
     r.set(f.max_x, L.max_x);
     r.set(f.max_y, L.max_y);
-    if (print_driver_ == 0) {
-        show_creation_notice(notice);
-        gr::settextstyle(current_chart_fonts().text_font, 0, 0);
-    }
     r.set(f.area_left, L.area_left);
     r.set(f.area_right, L.area_right);
     r.set(f.area_top, L.area_top);
     r.set(f.area_bottom, L.area_bottom);
     r.set(f.title_size, L.title_size);
     r.set(f.title_bottom, L.title_bottom);
-    r.set(f.title, header_.title);
-    r.set(f.subtitle, header_.subtitle);
-    r.set(f.vertical_label, header_.vertical_label);
-    r.set(f.horizontal_label, header_.horizontal_label);
+    r.set(f.title, h.title);
+    r.set(f.subtitle, h.subtitle);
+    r.set(f.vertical_label, h.vertical_label);
+    r.set(f.horizontal_label, h.horizontal_label);
     return L;
-}
-
-std::int16_t control_setup::finish() {
-    const auto bytes = record_->bytes();
-    const bool written = gr::write_file_atomic(chart_file_, bytes.data(), bytes.size());
-    if (!written) note_setup_error(errno);
-    raw_.reset();
-    record_.reset();
-    if (!written) return fail(chart_file_unreadable);
-    graphics_ = false;
-    close_chart_setup(print_driver_);
-    return 1;
 }
 
 int read_whole_number(RawDataReader& in, int lo, int hi) {
@@ -330,38 +253,14 @@ const control_display_steps common_steps{};
 
 std::int16_t show_control_chart(const control_display& d, const char* chart_file, int first, int last,
                                 const char* mark, const char* message, int print_driver) {
-    const chart_type_entry* type = find_chart_type(d.type_name);
-    if (!type) return chart_file_unreadable;
     const control_chart_fields& f = *d.fields;
     const control_display_steps& steps = d.steps ? *d.steps : common_steps;
     mark = mark ? mark : "";
     message = message ? message : "";
-    open_chart_graphics(print_driver, false);
     std::unique_ptr<ChartRecord> rec;
-    try {
-        rec = std::make_unique<ChartRecord>(type->record_bytes);
-    } catch (const std::bad_alloc&) {
-        chart_out_of_memory(d.operation);
-    }
-    const chart_load got = load_chart_record(*type, chart_file, *rec);
-    if (got != chart_load::ok) {
-        leave_chart_graphics(print_driver);
-        auto say = [&](const char* format) {
-            if (!format) return;
-            char text[200];
-            std::snprintf(text, sizeof text, format, chart_file ? chart_file : "");
-            console_message_and_key(text);
-        };
-        if (got == chart_load::unopenable) {
-            say(d.unopenable_text);
-            return chart_file_unopenable;
-        }
-        if (got == chart_load::damaged)
-            console_message_and_key(damaged_chart_text(d.type_name, chart_file));
-        else
-            say(d.unreadable_text);
-        return chart_file_unreadable;
-    }
+    if (const std::int16_t e = open_chart_display(d.type_name, d.operation, chart_file, print_driver, rec,
+                                                  d.unopenable_text, d.unreadable_text))
+        return e;
     const ChartRecord& r = *rec;
 
     page_layout L;

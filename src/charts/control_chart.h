@@ -15,6 +15,7 @@
 #include "charts/chart_drawing.h"
 #include "charts/chart_file.h"
 #include "charts/chart_record.h"
+#include "charts/chart_skeleton.h"
 #include "charts/raw_data.h"
 
 // The six limit lines of a chart (kept in an i16[6] field of the record).
@@ -52,41 +53,17 @@ struct control_chart_fields {
 };
 
 // ---- the set-up skeleton --------------------------------------------------------------
-class control_setup {
+// The shared set-up steps of chart_skeleton.h over the control-chart head, with the layout
+// and header texts stored through the chart's fields.
+class control_setup : public chart_setup {
 public:
     // operation names the set-up in its messages ("setupch_X"); record_bytes is the record size.
-    control_setup(const char* operation, std::size_t record_bytes);
-    ~control_setup();
+    control_setup(const char* operation, std::size_t record_bytes)
+        : chart_setup(operation, record_bytes, control_record_head) {}
 
-    // Opens graphics, allocates the record, copies the two names into the record head, opens
-    // the raw data file (chart_raw_data_unopenable when it cannot), makes sure the chart file
-    // can be created ("ERROR -- chartfd = -1", a key, chart_file_unopenable) and reads the
-    // four header lines. Every failure leaves graphics first; 0 when all went well.
-    std::int16_t begin(const char* raw_data_file, const char* chart_file, int print_driver);
     // max_x and max_y, the creation notice (screen only), the page layout and the header
     // texts, stored through the chart's fields.
     page_layout lay_out(std::string_view notice, const control_chart_fields& f);
-    // Writes the record as the chart file in one piece (the old file stays until the new one
-    // is complete), closes the raw data file and leaves graphics: 1, or chart_file_unreadable
-    // when the write failed.
-    std::int16_t finish();
-    // Leaves graphics on a failure path and gives the code.
-    std::int16_t fail(std::int16_t code);
-
-    RawDataReader& raw() { return *raw_; }
-    ChartRecord& record() { return *record_; }
-    const raw_data_header& header() const { return header_; }
-    int print_driver() const { return print_driver_; }
-
-private:
-    const char* operation_;
-    std::size_t record_bytes_;
-    std::unique_ptr<ChartRecord> record_;
-    std::unique_ptr<RawDataReader> raw_;
-    raw_data_header header_;
-    std::string chart_file_;
-    int print_driver_ = 0;
-    bool graphics_ = false;
 };
 
 // A subgroup size or count token read as a number: its whole value when it is a whole

@@ -8,9 +8,6 @@
 
 namespace planned {
 
-inline constexpr chart_type_entry bar = planned_chart_type("BAR", chart_kind::diagram, 1456);
-inline constexpr chart_type_entry pareto = planned_chart_type("PARETO", chart_kind::diagram, 1783);
-inline constexpr chart_type_entry pie = planned_chart_type("PIE", chart_kind::diagram, 1549);
 inline constexpr chart_type_entry histogram = planned_chart_type("HISTOGRAM", chart_kind::diagram, 2245);
 inline constexpr chart_type_entry polygon = planned_chart_type("POLYGON", chart_kind::diagram, 2245);
 inline constexpr chart_type_entry cdf = planned_chart_type("CDF", chart_kind::diagram, 2245);

@@ -65,10 +65,10 @@ bool RawDataReader::read_token(std::string& token, std::size_t keep) {
     return true;
 }
 
-raw_data_header read_header_lines(RawDataReader& in) {
+raw_data_header read_header_lines(RawDataReader& in, std::size_t keep) {
     raw_data_header h;
     std::string* fields[] = {&h.title, &h.subtitle, &h.vertical_label, &h.horizontal_label};
-    for (std::string* f : fields) in.read_line(*f, header_line_chars);
+    for (std::string* f : fields) in.read_line(*f, keep);
     return h;
 }
 

@@ -56,7 +56,8 @@ struct raw_data_header {
     std::string title, subtitle, vertical_label, horizontal_label;
 };
 inline constexpr std::size_t header_line_chars = 78;
-raw_data_header read_header_lines(RawDataReader& in);
+// keep: the characters kept of each line (the diagrams keep 80, their fields' width).
+raw_data_header read_header_lines(RawDataReader& in, std::size_t keep = header_line_chars);
 
 // 1 when every character from the current position to the end is a digit, '.', blank,
 // line end, '-' or '+'; 0 at the first other character (a tab, a letter such as the 'e' of

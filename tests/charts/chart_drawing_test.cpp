@@ -135,6 +135,7 @@ TEST_F(ChartDir, TheSampleDataSetsChart) {
         std::string type = e.path().extension() == ".dat" ? "XBAR_R" : "";
         for (const auto& [file, t] : named)
             if (e.path().filename() == file) type = t;
+        if (e.path().filename() == "hist.dat") type = "";  // single values for the histogram
         if (type.empty()) continue;
         std::filesystem::copy_file(e.path(), "sample.dat", std::filesystem::copy_options::overwrite_existing);
         EXPECT_EQ(check_raw_data("sample.dat", type.c_str()), 1) << e.path();

@@ -28,8 +28,11 @@ TEST(ChartTable, KindOfEachType) {
 
 TEST(ChartTable, TypesNotBuiltAreRefusedNotDrawnAsAnotherType) {
     EXPECT_TRUE(chart_type_available("XBAR_R"));
-    EXPECT_FALSE(chart_type_available("PARETO"));
-    EXPECT_EQ(check_raw_data(QVZ_TEST_DATA "/charts/piston.dat", "PARETO"), 0);
+    EXPECT_TRUE(chart_type_available("PARETO"));
+    for (const chart_type_entry* t : chart_type_table()) {
+        if (chart_type_available(t->name)) continue;
+        EXPECT_EQ(check_raw_data(QVZ_TEST_DATA "/charts/piston.dat", t->name), 0) << t->name;
+    }
     EXPECT_EQ(chart_unavailable_text("PARETO"), "\nChart type \"PARETO\" is not available in this build\n");
     // A name outside the table runs nothing.
     EXPECT_EQ(setup_chart("NONE", "a.dat", "mlox.cht", 0), 0);
