@@ -11,9 +11,10 @@
 #include "charts/control/xbar_s.h"
 #include "charts/control/xmr.h"
 #include "charts/diagrams/bar.h"
+#include "charts/diagrams/histogram.h"
 #include "charts/diagrams/pareto.h"
 #include "charts/diagrams/pie.h"
-#include "charts/planned_chart_types.h"
+#include "charts/diagrams/scatter.h"
 #include "charts/raw_data.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -33,10 +34,10 @@ const std::array<const chart_type_entry*, 15> table = {{
     &diagrams::bar::chart_type,
     &diagrams::pareto::chart_type,
     &diagrams::pie::chart_type,
-    &planned::histogram,
-    &planned::polygon,
-    &planned::cdf,
-    &planned::scatter,
+    &diagrams::histogram::chart_type,
+    &diagrams::histogram::polygon_type,
+    &diagrams::histogram::ogive_type,
+    &diagrams::scatter::chart_type,
 }};
 
 bool available(const chart_type_entry& t) {

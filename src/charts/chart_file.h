@@ -17,9 +17,8 @@
 //     (control_chart.h) from its control_display, its series from its record's fields with
 //     plotted_series_of, and runs the shared steps of control_chart.h; the statistics
 //     shared by the control charts are in charts/control/subgroups.h.
-//  2. Its line in the list of chart_file.cpp names that entry in place of the planned one
-//     (and the planned entry in planned_chart_types.h goes). The fifteen names and their
-//     order never change.
+//  2. Its line in the list of chart_file.cpp names that entry (a type not built yet has a
+//     planned_chart_type entry there). The fifteen names and their order never change.
 // A type whose entry has no check, set-up or display is refused with chart_unavailable_text.
 #pragma once
 

@@ -74,3 +74,40 @@ TEST_F(ChartGoldenDiagram, PieWithHeaderBlock) {
 }
 }  // namespace
 
+namespace {
+TEST_F(ChartGoldenDiagram, Histogram) { expect_page("HISTOGRAM", "histogram_plain.png", "hist.dat"); }
+
+TEST_F(ChartGoldenDiagram, HistogramWithHeaderBlock) {
+    active_enhanced_print = 1;
+    expect_page("HISTOGRAM", "histogram_header.png", "hist.dat");
+}
+
+TEST_F(ChartGoldenDiagram, FrequencyPolygon) { expect_page("POLYGON", "polygon_plain.png", "hist.dat"); }
+
+TEST_F(ChartGoldenDiagram, FrequencyPolygonWithHeaderBlock) {
+    active_enhanced_print = 1;
+    expect_page("POLYGON", "polygon_header.png", "hist.dat");
+}
+
+TEST_F(ChartGoldenDiagram, Ogive) { expect_page("CDF", "cdf_plain.png", "hist.dat"); }
+
+TEST_F(ChartGoldenDiagram, OgiveWithHeaderBlock) {
+    active_enhanced_print = 1;
+    expect_page("CDF", "cdf_header.png", "hist.dat");
+}
+}  // namespace
+
+namespace {
+TEST_F(ChartGoldenDiagram, Scatter) { expect_page("SCATTER", "scatter_plain.png", "weight.sct"); }
+
+TEST_F(ChartGoldenDiagram, ScatterWithHeaderBlock) {
+    active_enhanced_print = 1;
+    expect_page("SCATTER", "scatter_header.png", "weight.sct");
+}
+
+TEST_F(ChartGoldenDiagram, ScatterWithRegressionLine) {
+    active_regression_line = 1;
+    expect_page("SCATTER", "scatter_regression.png", "weight.sct");
+    active_regression_line = 0;
+}
+}  // namespace
