@@ -1,6 +1,7 @@
-// The viewer over hostile text: the input before a "=====" line is a text file shown
-// through a window (scrolled, its links stepped through and followed), the same lines as
-// rows in memory, and the part after the line is link content.
+// The viewer over hostile text: the input before a "=====" line is a text file, loaded and
+// then (one of the two per input) shown through a window (scrolled, its links stepped
+// through and followed) or shown as the same lines in rows in memory; the part after the
+// line is link content.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -70,9 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(std::strlen(hypertext_line(*page, n)) <= static_cast<std::size_t>(hypertext_line_width));
         }
     });
-    platform::HeadlessConsole& c = fuzz::console(0);
-    navigate(c, seed);
-    fuzz::guarded([&] { hypertext_window(-1, -1, "t.txt", "", 14, 0); });
+    // Then one of: the text file through a window, or its lines as rows in memory.
+    if (fuzz::action_of(data, size, 2) == 0) {
+        platform::HeadlessConsole& c = fuzz::console(0);
+        navigate(c, seed);
+        fuzz::guarded([&] { hypertext_window(-1, -1, "t.txt", "", 14, 0); });
+        return 0;
+    }
 
     // The same lines as rows in memory.
     static text_row rows[120];
