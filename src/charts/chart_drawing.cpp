@@ -30,6 +30,10 @@ bool header_block_on() { return active_enhanced_print != 0; }
 
 void install_printer_device(const printer_device_ops* ops) { g_printer = ops; }
 
+bool printer_colours(int print_driver) {
+    return print_driver != 0 && !(g_printer && g_printer->screen_colours && g_printer->screen_colours());
+}
+
 void open_chart_graphics(int print_driver, bool for_setup) {
     if (print_driver == 0) {
         int driver = 0, mode = 0;
@@ -63,18 +67,24 @@ void close_chart_setup(int print_driver) {
     gr::closegraph();
 }
 
-int close_chart_display(int area_right, int b, const std::string& key_prompt,
-                        const std::string& chart_name, int print_driver) {
-    if (print_driver != 0) {
-        close_chart_setup(print_driver);
-        return 1;
-    }
+namespace {
+
+// The green box of the key prompt at the bottom right of the last chart's viewport.
+void draw_key_prompt(int area_right, int b, const std::string& key_prompt) {
     gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
     gr::settextstyle(0, 0, 0);
     gr::setcolor(gr::GREEN);
     const int w = gr::textwidth(key_prompt), h = gr::textheight(key_prompt);
     gr::outtextxy(area_right - w - 5, b - h - 5, key_prompt);
     gr::rectangle(area_right - w - 10, b - h - 10, area_right, b);
+}
+
+}  // namespace
+
+int close_chart_display(int area_right, int b, const std::string& key_prompt,
+                        const std::string& chart_name, int print_driver) {
+    if (print_driver == 0 || (g_printer && g_printer->keeps_key_prompt && g_printer->keeps_key_prompt()))
+        draw_key_prompt(area_right, b, key_prompt);
     return end_chart_display(chart_name, print_driver);
 }
 

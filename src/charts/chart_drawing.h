@@ -24,8 +24,17 @@ struct printer_device_ops {
     void (*close)();                 // print the page, check the status, close the device
     void (*leave)();                 // close the device without printing (failure paths)
     int (*printer_type)();           // printer record's printer_type (6, 7, 8: PostScript)
+    // True when the device's page keeps the screen's green key prompt box (a page made to
+    // stand for the screen's); null or false: a printed page has none.
+    bool (*keeps_key_prompt)() = nullptr;
+    // True when the device's page takes the screen's colours (grey lines, yellow marks);
+    // null or false: the printer's (white).
+    bool (*screen_colours)() = nullptr;
 };
 void install_printer_device(const printer_device_ops* ops);
+// Whether a chart drawn with print_driver takes the printer's colours: on a printer device
+// that does not stand for the screen.
+bool printer_colours(int print_driver);
 
 // ---- opening and closing graphics ------------------------------------------------------
 // Opens the screen (print_driver 0) or the printer device; a graphics error is fatal. A

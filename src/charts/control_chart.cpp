@@ -282,7 +282,7 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
     if (hi > k) hi = k;
     if (hi < lo) lo = hi = 0;
     const int h1 = r.get(f.chart1_height);
-    const int centre_colour = print_driver == 0 ? gr::LIGHTGRAY : gr::WHITE;
+    const int centre_colour = !printer_colours(print_driver) ? gr::LIGHTGRAY : gr::WHITE;
     const control_panel upper{r,  f,  f.chart1,      0,  L,  k,         r.get(f.x_origin), r.get(f.centre_y),
                               h1, (L.area_right - L.area_left) / 200, centre_colour, print_driver, lo, hi, message};
     const bool two = d.second_mark != 0 && d.two_charts && d.two_charts(r);

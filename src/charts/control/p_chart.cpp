@@ -27,7 +27,7 @@ constexpr varying_chart this_chart{"setupch_P", "Creating P Control Chart ...", 
 
 void labels(const control_panel& c) { stepped_limit_labels(c, platform::MAGENTA); }
 // The highlight is white on the printer, yellow on the screen.
-int highlight(const control_panel& c) { return c.print_driver != 0 ? platform::WHITE : platform::YELLOW; }
+int highlight(const control_panel& c) { return printer_colours(c.print_driver) ? platform::WHITE : platform::YELLOW; }
 
 constexpr control_display_steps p_steps() {
     control_display_steps s;

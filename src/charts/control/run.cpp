@@ -91,7 +91,7 @@ int check_run_data(RawDataReader& in) {
 
 namespace {
 
-int highlight_colour(int print_driver) { return print_driver != 0 ? gr::WHITE : gr::YELLOW; }
+int highlight_colour(int print_driver) { return printer_colours(print_driver) ? gr::WHITE : gr::YELLOW; }
 
 // The chart is drawn in whole-device coordinates.
 void whole_device(const control_panel&) { gr::setviewport(0, 0, gr::getmaxx(), gr::getmaxy(), 1); }

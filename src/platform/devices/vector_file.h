@@ -1,0 +1,21 @@
+// Pages as vector drawings: a page's display list written as SVG, PDF or PostScript through
+// cairo. Segments become stroked lines one device pixel wide with round ends, rectangles
+// filled rectangles over their pixels, arcs stroked elliptic arcs; each item is clipped to
+// the rectangle it was drawn under. Colours are the 16-colour palette; the page background
+// is the framebuffer's black. One device pixel is one unit of the drawing (a point in PDF
+// and PostScript, a pixel in SVG).
+#pragma once
+
+#include <string>
+
+#include "platform/display_list.h"
+
+namespace platform {
+
+enum class VectorFormat { svg, pdf, postscript };
+
+// Writes the list as a file of the format through a temporary file that replaces path
+// only when complete. False on failure (errno tells why; the old file is untouched).
+bool write_vector_page(const DisplayList& list, VectorFormat format, const std::string& path);
+
+}  // namespace platform

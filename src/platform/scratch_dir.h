@@ -1,0 +1,35 @@
+// A scratch directory: a fresh, private directory in $TMPDIR (or /tmp) that becomes the
+// current directory while it is entered and is removed with everything in it when it goes.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class ScratchDirectory {
+public:
+    ScratchDirectory();  // made at once; ok() tells whether that worked (errno why not)
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    // Makes it the current directory (the old one is kept for leave); false on failure.
+    bool enter();
+    void leave();
+    // Copies a file into it under name, with its modification time; false on failure.
+    bool copy_in(const std::string& from, const std::string& name);
+
+private:
+    std::string path_, old_;
+    bool entered_ = false;
+};
+
+// Makes a directory and the ones above it that are missing; false on failure (errno).
+bool make_directories(const std::string& path);
+
+// The absolute form of a path (relative to the current directory).
+std::string absolute_path(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+// qvz-batch: the same search as the interactive program's, its exit codes and messages,
+// many files with workers, and vector pages that render to the framebuffer's page.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "charts/chart_file.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "search/search.h"
+#include "shell/batch.h"
+#include "shell/demonstration.h"
+#include "support/test_kit.h"
+
+namespace fs = std::filesystem;
+namespace batch = shell::batch;
+
+namespace {
+
+const fs::path samples = fs::path(QVZ_SOURCE_DIR) / "data" / "samples";
+std::string program() { return std::string(QVZ_BINARY_DIR) + "/qvz-batch"; }
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a shell command line; its exit status, stdout and stderr in files of the directory.
+int run(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
+    const int status = std::system((program() + " " + args + " > out.txt 2> err.txt").c_str());
+    if (out) *out = slurp("out.txt");
+    if (err) *err = slurp("err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BatchSearch, FindsExactlyWhatTheInteractiveSearchFinds) {
+    test_kit::Scratch dir({.system_data = true});
+    // The keyboard is looked at once per chart: the test console has no keys to give.
+    set_search_poll_interval(1000000);
+    int compared = 0;
+    for (const shell::DemonstrationSample& s : shell::demonstration_samples()) {
+        if (!s.patterns || !chart_type_available(s.chart_type)) continue;
+        fs::copy_file(samples / s.raw_data, s.raw_data, fs::copy_options::overwrite_existing);
+        for (const bool long_search : {false, true}) {
+            ASSERT_GT(setup_chart(s.chart_type, s.raw_data, "mlox.cht", 0), 0) << s.raw_data;
+            ASSERT_GT(search_patterns(s.chart_type, "mlox.cht", "mlox.pat", "qvz.cfg",
+                                      long_search ? search_length::long_search : search_length::short_search),
+                      0);
+            std::string text;
+            batch::SearchOptions o;
+            o.long_search = long_search;
+            ASSERT_EQ(batch::search(s.raw_data, s.chart_type, o, text).code, batch::exit_ok) << s.raw_data;
+            EXPECT_EQ(text, slurp("mlox.pat")) << s.raw_data << (long_search ? " long" : " short");
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+    set_search_poll_interval(100);
+}
+
+TEST(BatchSearch, JsonAndCsvHoldEveryPatternWithItsStage) {
+    test_kit::Scratch dir;
+    const std::string raw = (samples / "inbox.gph").string();
+    std::string text, json, csv;
+    ASSERT_EQ(run("search " + raw + " --type XBAR_R", &text), 0);
+    ASSERT_EQ(run("search " + raw + " --type XBAR_R --format json", &json), 0);
+    ASSERT_EQ(run("search " + raw + " --type XBAR_R --format csv -o copy.pat", &csv), 0);
+    EXPECT_EQ(slurp("copy.pat"), text) << "the pattern file is the text output";
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    ASSERT_GT(lines, 0);
+    EXPECT_EQ(static_cast<int>(std::count(csv.begin(), csv.end(), '\n')), lines + 1);
+    EXPECT_EQ(csv.rfind("file,chart,pattern,first,last,score,stage\r\n", 0), 0u);
+    int entries = 0;
+    for (std::size_t at = json.find("\"stage\""); at != std::string::npos; at = json.find("\"stage\"", at + 1)) ++entries;
+    EXPECT_EQ(entries, lines);
+    EXPECT_NE(json.find("\"stage\": \"windows\""), std::string::npos) << "the shift comes from the windows";
+    EXPECT_NE(json.find("\"stage\": \"rules\""), std::string::npos);
+}
+
+TEST(BatchCommand, ExitCodesAndMessages) {
+    test_kit::Scratch dir;
+    const std::string shaft = (samples / "shaft.dat").string();
+    fs::create_directory("adir");
+    struct Case {
+        std::string args;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"check " + shaft + " --type XBAR_R", 0, ""},
+        {"check missing.dat --type XBAR_R", 3, "missing.dat: cannot be read"},
+        {"check adir --type XBAR_R", 3, "adir: cannot be read"},
+        {"check " + shaft + " --type NOPE", 2, "unknown chart type \"NOPE\""},
+        {"check " + shaft + " --type P", 1, "do not suit the P chart"},
+        {"chart " + shaft + " --type XBAR_R -o adir/no/such.png", 3, "cannot be written"},
+        {"chart " + shaft + " --type XBAR_R -o x.gif", 2, "extension"},
+        {"chart " + shaft + " --type XBAR_R -o x.png --size 12", 2, "--size"},
+        {"search --type XBAR_R", 2, "files is required"},
+        {"frobnicate", 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(run(c.args, nullptr, &err), c.code) << c.args << "\n" << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.args << "\n" << err;
+    }
+}
+
+TEST(BatchCommand, ManyFilesWithWorkersGoOnAfterBadOnes) {
+    test_kit::Scratch dir;
+    fs::create_directories("in");
+    const std::string good = slurp(samples / "shaft.dat");
+    std::string names;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "in/s" + std::to_string(i) + ".dat";
+        std::ofstream(name) << (i % 20 == 7 ? std::string("Title\nSub\nmm\nn\n5\n1 2 x\n") : good);
+        names += " " + name;
+    }
+    std::string err;
+    EXPECT_EQ(run("chart" + names + " --type XBAR_R --out-dir out -j 8", nullptr, &err), 1) << err;
+    int outputs = 0;
+    for (const auto& e : fs::directory_iterator("out")) outputs += e.path().extension() == ".png" ? 1 : 0;
+    EXPECT_EQ(outputs, 190);
+    for (int i = 7; i < 200; i += 20)
+        EXPECT_NE(err.find("in/s" + std::to_string(i) + ".dat: the data do not suit"), std::string::npos) << i;
+    EXPECT_NE(err.find("190 of 200 files drawn, 10 failed"), std::string::npos) << err;
+}
+
+// The share of ink pixels (not black) of a that have ink in b within one pixel.
+double ink_within_one_pixel(const platform::Framebuffer& a, const std::vector<bool>& b_ink, int w, int h) {
+    long ink = 0, near = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) == 0) continue;
+            ++ink;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < w && v < h && b_ink[static_cast<std::size_t>(v * w + u)];
+                }
+            near += found ? 1 : 0;
+        }
+    return ink ? static_cast<double>(near) / static_cast<double>(ink) : 1.0;
+}
+
+// Reads a binary PPM (P6) into an ink mask: any channel above 40 of 255.
+bool read_ppm_ink(const std::string& path, std::vector<bool>& ink, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return false;
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    ink.assign(static_cast<std::size_t>(w) * h, false);
+    for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = rgb[3 * i] > 40 || rgb[3 * i + 1] > 40 || rgb[3 * i + 2] > 40;
+    return static_cast<bool>(in);
+}
+
+TEST(BatchVector, SvgAndPdfRenderToTheFramebuffersPage) {
+    test_kit::Scratch dir;
+    if (std::system("command -v rsvg-convert > /dev/null && command -v pdftoppm > /dev/null") != 0)
+        GTEST_SKIP() << "rsvg-convert or pdftoppm missing (scripts/install-deps.sh installs them)";
+    for (const shell::DemonstrationSample& s : shell::demonstration_samples()) {
+        if (!chart_type_available(s.chart_type)) continue;
+        const std::string raw = (samples / s.raw_data).string(), type = s.chart_type;
+        ASSERT_EQ(run("chart " + raw + " --type " + type + " -o page.png"), 0) << type;
+        ASSERT_EQ(run("chart " + raw + " --type " + type + " -o page.svg"), 0) << type;
+        ASSERT_EQ(run("chart " + raw + " --type " + type + " -o page.pdf"), 0) << type;
+        platform::Framebuffer page;
+        ASSERT_TRUE(platform::read_png("page.png", page));
+        ASSERT_EQ(std::system("rsvg-convert -f pdf -o svg.pdf page.svg && pdftoppm -r 96 -singlefile svg.pdf svg && "
+                              "pdftoppm -r 72 -singlefile page.pdf pdf"),
+                  0);
+        for (const char* rendered : {"svg.ppm", "pdf.ppm"}) {
+            std::vector<bool> ink;
+            int w = 0, h = 0;
+            ASSERT_TRUE(read_ppm_ink(rendered, ink, w, h)) << rendered;
+            EXPECT_EQ(w, page.width);
+            EXPECT_EQ(h, page.height);
+            EXPECT_GE(ink_within_one_pixel(page, ink, w, h), 0.99) << type << " " << rendered;
+        }
+    }
+}
+
+TEST(BatchChart, APageOfAnySizeIsDrawnAtThatSize) {
+    test_kit::Scratch dir;
+    ASSERT_EQ(run("chart " + (samples / "shaft.dat").string() + " --type XBAR_R --size 1600x1200 -o big.png"), 0);
+    platform::Framebuffer page;
+    ASSERT_TRUE(platform::read_png("big.png", page));
+    EXPECT_EQ(page.width, 1600);
+    EXPECT_EQ(page.height, 1200);
+}
+
+}  // namespace
