@@ -6,7 +6,9 @@
 A file may include files of its own layer or of lower ones ("folder/file.h", always with
 the folder). Outside src/platform only the C++ standard library's headers may be included:
 ncurses, SDL, libpng, zlib, chafa and every POSIX file or terminal header (unistd.h,
-fcntl.h, sys/stat.h, termios.h, dirent.h ...) belong to the platform. The status record of
+fcntl.h, sys/stat.h, termios.h, dirent.h ...) belong to the platform; the command-line
+programs of the shell may also use the command-line parser and the JSON library (CLI11,
+nlohmann-json), which touch no operating-system service. The status record of
 the current work, current_status, is written only by shell/current_work.cpp.
 
 Usage: check_layers.py SRC_DIR    (exit status 1 and one line per fault when any is found)
@@ -26,6 +28,9 @@ LAYERS = {
     "editor": 2,
     "shell": 3,
 }
+
+# Header-only libraries of the shell's command-line programs.
+SHELL_LIBRARIES = {"CLI", "nlohmann"}
 
 STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
@@ -106,6 +111,8 @@ def check_file(src, rel, faults):
                     faults.append(f"{rel}:{number}: include \"{name}\" names no layer's folder")
                 elif LAYERS[target] > LAYERS[own]:
                     faults.append(f"{rel}:{number}: {own} may not include \"{name}\" ({target} is a higher layer)")
+            elif own == "shell" and name.split("/")[0] in SHELL_LIBRARIES:
+                pass
             elif own != "platform" and name not in STANDARD_HEADERS:
                 faults.append(f"{rel}:{number}: <{name}> may be included only in src/platform")
             continue
