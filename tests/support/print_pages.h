@@ -3,6 +3,8 @@
 // rendering.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -200,8 +202,9 @@ inline bool have_program(const char* name) {
 
 namespace detail {
 
+// Per test process: ctest runs the test programs at the same time.
 inline fs::path scratch(const std::string& name) {
-    fs::path dir = fs::path(QVZ_BINARY_DIR) / "test-tmp" / "print";
+    fs::path dir = fs::path(QVZ_BINARY_DIR) / "test-tmp" / ("print-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     return dir / name;
 }
