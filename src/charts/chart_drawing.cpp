@@ -30,6 +30,10 @@ bool header_block_on() { return active_enhanced_print != 0; }
 
 void install_printer_device(const printer_device_ops* ops) { g_printer = ops; }
 
+bool draws_key_prompt(int print_driver) {
+    return print_driver == 0 || (g_printer && g_printer->keeps_key_prompt && g_printer->keeps_key_prompt());
+}
+
 bool printer_colours(int print_driver) {
     return print_driver != 0 && !(g_printer && g_printer->screen_colours && g_printer->screen_colours());
 }
@@ -83,8 +87,7 @@ void draw_key_prompt(int area_right, int b, const std::string& key_prompt) {
 
 int close_chart_display(int area_right, int b, const std::string& key_prompt,
                         const std::string& chart_name, int print_driver) {
-    if (print_driver == 0 || (g_printer && g_printer->keeps_key_prompt && g_printer->keeps_key_prompt()))
-        draw_key_prompt(area_right, b, key_prompt);
+    if (draws_key_prompt(print_driver)) draw_key_prompt(area_right, b, key_prompt);
     return end_chart_display(chart_name, print_driver);
 }
 

@@ -35,6 +35,9 @@ void install_printer_device(const printer_device_ops* ops);
 // Whether a chart drawn with print_driver takes the printer's colours: on a printer device
 // that does not stand for the screen.
 bool printer_colours(int print_driver);
+// Whether a chart drawn with print_driver draws the screen's key prompt box: on the screen,
+// and on a device whose page stands for the screen's and keeps it.
+bool draws_key_prompt(int print_driver);
 
 // ---- opening and closing graphics ------------------------------------------------------
 // Opens the screen (print_driver 0) or the printer device; a graphics error is fatal. A

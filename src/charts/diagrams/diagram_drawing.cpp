@@ -8,13 +8,15 @@ namespace gr = platform;
 
 namespace diagrams {
 
-int grey_or_white(int print_driver) { return print_driver == 0 ? gr::LIGHTGRAY : gr::WHITE; }
+int grey_or_white(int print_driver) { return !printer_colours(print_driver) ? gr::LIGHTGRAY : gr::WHITE; }
 
 int screen_or_white(int screen_colour, int print_driver) {
-    return print_driver == 0 ? screen_colour : gr::WHITE;
+    return !printer_colours(print_driver) ? screen_colour : gr::WHITE;
 }
 
-bool solid_fills(int print_driver) { return print_driver == 0 || chart_printer_type(print_driver) == 8; }
+bool solid_fills(int print_driver) {
+    return !printer_colours(print_driver) || chart_printer_type(print_driver) == 8;
+}
 
 void set_bar_fill(int i, int print_driver) {
     const int colour = i % 7 + 1;
@@ -97,7 +99,7 @@ void draw_centred_titles(const page_layout& L, const std::string& title, const s
 
 void draw_prompt_box(int print_driver, const std::string& prompt, int text_x, int text_y, int box_left,
                      int box_top, int box_right, int box_bottom) {
-    if (print_driver != 0) return;
+    if (!draws_key_prompt(print_driver)) return;
     gr::setlinestyle(gr::SOLID_LINE, 0x80, 1);
     gr::setcolor(gr::GREEN);
     gr::outtextxy(text_x, text_y, prompt);
