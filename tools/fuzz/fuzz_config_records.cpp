@@ -1,7 +1,7 @@
 // The configuration records as files of any content: the first byte chooses the record
 // (options, printer, interface colours), the rest is the file. Each is loaded as start-up
-// loads it and then used: the option status block and a chart drawn with its fonts, the
-// screens drawn in the colours read.
+// loads it and then used: the option status block and a chart set up or drawn with it (one
+// of the two per input), the screens drawn in the colours read.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +28,9 @@ void prepare() {
                                std::filesystem::copy_options::overwrite_existing, ec);
     fuzz::console();
     fuzz::guarded([] { init_options_screen(); });
+    // The chart the options are shown on, set up once with the default options.
+    fuzz::console();
+    fuzz::guarded([] { setup_chart("XBAR_R", "s.dat", "shown.cht", 0); });
 }
 
 void options(const std::uint8_t* data, std::size_t size) {
@@ -38,13 +41,12 @@ void options(const std::uint8_t* data, std::size_t size) {
     if (!optcfg) return;
     if (options_work_record()) format_options_status(options_work_record(), optcfg);
     current_chart_fonts();
+    // Then one of: a set-up under these options, or the sample chart shown with them.
     fuzz::console();
-    fuzz::guarded([] {
-        if (setup_chart("XBAR_R", "s.dat", "s.cht", 0) == 1) {
-            fuzz::console();
-            show_chart("XBAR_R", "s.cht", 2, 4, "X", "Fuzz", 0);
-        }
-    });
+    if (fuzz::action_of(data, size, 2) == 0)
+        fuzz::guarded([] { setup_chart("XBAR_R", "s.dat", "s.cht", 0); });
+    else
+        fuzz::guarded([] { show_chart("XBAR_R", "shown.cht", 2, 4, "X", "Fuzz", 0); });
     delete optcfg;
     optcfg = nullptr;
 }
