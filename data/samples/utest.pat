@@ -1,0 +1,1 @@
+U   15   15 freak_point 1.000
