@@ -20,7 +20,8 @@
 // pattern on. Localised: the reported span covers the change point, or the trend's middle,
 // within 5 points (the CUSUM: its estimated change point within 5 points).
 // --sweep instead shows, per type, the false patterns and the detection at a range of
-// thresholds, to choose the thresholds of the delivered configuration file.
+// thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
+// share with another type too); --sweep-overlaps the same over the overlap fractions.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -452,12 +453,18 @@ void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts
 // Per type, the exhaustive stage's patterns per in-control chart and the detection share of
 // the planted rows, at one threshold for the types 1 to 5 (the types do not interact in a
 // list, so each type's column depends only on its own threshold).
-void sweep(std::uint64_t seed, int charts, std::vector<float> levels) {
-    if (levels.empty()) levels = {0.6f, 0.7f, 0.8f, 0.85f, 0.9f, 0.95f, 0.98f, 0.99f, 1.0f};
-    std::printf("| Threshold | false inc | false dec | false up | false down | false cyclic | inc | dec | up | down | cyclic |\n");
+// With overlaps, the levels are the overlap fractions of the types 1 to 5 instead, at the
+// configuration file's thresholds; a type's overlap also changes how often it is reported
+// over another type's pattern, so the wrong-type shares follow each detection.
+void sweep(std::uint64_t seed, int charts, std::vector<float> levels, bool overlaps) {
+    if (levels.empty())
+        levels = overlaps ? std::vector<float>{0.01f, 0.2f, 0.4f, 0.6f, 0.8f}
+                          : std::vector<float>{0.6f, 0.7f, 0.8f, 0.85f, 0.9f, 0.95f, 0.98f, 0.99f, 1.0f};
+    std::printf("| %s | false inc | false dec | false up | false down | false cyclic | inc | dec | up | down | cyclic |\n",
+                overlaps ? "Overlap" : "Threshold");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (float level : levels) {
-        for (int t = 1; t <= 5; ++t) pattern_threshold[t] = level;
+        for (int t = 1; t <= 5; ++t) (overlaps ? pattern_overlap : pattern_threshold)[t] = level;
         random_source rng(seed);
         pattern_list class_list, list;
         int extra[6] = {};
@@ -478,7 +485,7 @@ void sweep(std::uint64_t seed, int charts, std::vector<float> levels) {
         };
         for (const auto& make : makers) {
             const outcome o = run_planted(rng, charts, make);
-            std::printf(" %.1f%% |", pct(o.found, o.charts));
+            std::printf(" %.1f%% (%.1f%%) |", pct(o.found, o.charts), pct(o.wrong, o.charts));
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -560,7 +567,7 @@ void report(std::uint64_t seed, int charts) {
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
     int charts = 1000;
-    bool sweep_thresholds = false, chart_types = false, peers = false;
+    bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false;
     std::vector<float> levels;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
@@ -590,6 +597,8 @@ int main(int argc, char** argv) {
             mirror_charts = true;
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
+        else if (!std::strcmp(argv[i], "--sweep-overlaps"))
+            sweep_thresholds = sweep_overlaps = true;
         else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
             for (char* p = argv[++i]; *p;) {
                 levels.push_back(std::strtof(p, &p));
@@ -598,7 +607,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--peers] [--sweep [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--peers] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -617,7 +626,7 @@ int main(int argc, char** argv) {
     }
     if (sweep_thresholds) {
         set_chart_noise(models.front());
-        sweep(seed, charts, levels);
+        sweep(seed, charts, levels, sweep_overlaps);
         return 0;
     }
     std::printf("Thresholds of %s:", cfg.c_str());
