@@ -79,7 +79,7 @@ void add_clear_pattern(random_source& rng, std::vector<double>& v, int from, int
 
 }  // namespace
 
-labelled_window make_training_window(random_source& rng) {
+labelled_window make_training_window(random_source& rng, double min_evidence) {
     labelled_window w;
     std::fill(std::begin(w.label), std::end(w.label), -1.0f);
     const double pick = rng.uniform();
@@ -110,12 +110,13 @@ labelled_window make_training_window(random_source& rng) {
     // window needs a larger step, rise or swing than a long one.
     const double root = std::sqrt(double(len));
     auto evidence = [&] { return rng.uniform(4.5, 13.5); };
+    auto level_evidence = [&] { return rng.uniform(min_evidence, 13.5); };
     switch (w.kind) {
     case window_kind::noise: break;
     case window_kind::inc_trend:
     case window_kind::dec_trend: {
         // A rise R over L points: evidence about R * sqrt(L / 12).
-        const double rise = evidence() * std::sqrt(12.0) / root;
+        const double rise = level_evidence() * std::sqrt(12.0) / root;
         const bool up = w.kind == window_kind::inc_trend;
         add_ramp(v, 0, len, up ? rise : -rise);
         w.label[up ? 0 : 1] = 1.0f;
@@ -127,7 +128,7 @@ labelled_window make_training_window(random_source& rng) {
         const bool up = w.kind == window_kind::shift_up;
         const int jitter = len / 10;
         const int at = len / 2 + rng.integer(-jitter, jitter);
-        add_step(v, 0, len, at, (up ? 1.0 : -1.0) * evidence() * 2.0 / root);
+        add_step(v, 0, len, at, (up ? 1.0 : -1.0) * level_evidence() * 2.0 / root);
         w.label[up ? 2 : 3] = 1.0f;
         break;
     }

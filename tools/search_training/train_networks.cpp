@@ -1,6 +1,6 @@
 // Trains the five scoring networks and writes their coefficients as a source file.
 //   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5]
-//                      [--other-weight W] [--mirror] [--output FILE]
+//                      [--other-weight W] [--min-evidence E] [--mirror] [--output FILE]
 // Without --output the source goes to standard output.
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +27,14 @@ int main(int argc, char** argv) {
         }
         else if (!std::strcmp(argv[i], "--other-weight") && i + 1 < argc)
             config.other_weight = std::strtod(argv[++i], nullptr);
+        else if (!std::strcmp(argv[i], "--min-evidence") && i + 1 < argc)
+            config.min_evidence = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--mirror"))
             config.mirror = true;
         else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
             output = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--mirror] [--output FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--min-evidence E] [--mirror] [--output FILE]\n", argv[0]);
             return 2;
         }
     }

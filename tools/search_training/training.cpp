@@ -26,7 +26,7 @@ std::vector<training_sample> make_training_set(const training_config& config) {
     // The mirror image's slots: the pairs exchange their labels.
     static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
     while (int(data.size()) < config.windows) {
-        const labelled_window w = make_training_window(rng);
+        const labelled_window w = make_training_window(rng, config.min_evidence);
         int pattern = -1;
         switch (w.kind) {
         case window_kind::inc_trend: pattern = 0; break;
@@ -217,6 +217,10 @@ std::string coefficients_source(const network_set& nets, const training_config& 
     put(buf);
     if (config.other_weight != 1.0) {
         std::snprintf(buf, sizeof buf, " --other-weight %g", config.other_weight);
+        put(buf);
+    }
+    if (config.min_evidence != 4.5) {
+        std::snprintf(buf, sizeof buf, " --min-evidence %g", config.min_evidence);
         put(buf);
     }
     if (config.mirror) put(" --mirror");

@@ -22,6 +22,8 @@ struct training_config {
     // decreasing trend, shift up and down) exchanged, so that each pair learns from mirror
     // images of the same data.
     bool mirror = false;
+    // The least evidence of a trend or shift window (see make_training_window).
+    double min_evidence = 4.5;
 };
 
 struct training_sample {
