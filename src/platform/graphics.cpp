@@ -2,6 +2,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -313,7 +314,28 @@ struct Offset {
 };
 
 // The outline pixels of the ellipse of radii a, b around (0, 0), sorted by row then column.
+std::vector<Offset> compute_ellipse_outline(int a, int b);
+
+// The outlines of the last few radii drawn: a pie draws arcs of the same three radii for
+// every slice.
 std::vector<Offset> ellipse_outline(int a, int b) {
+    struct Kept {
+        int a = -1, b = -1;
+        std::vector<Offset> pts;
+    };
+    static std::array<Kept, 8> kept;
+    static std::size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.a == a && k.b == b) return k.pts;
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.a = a;
+    k.b = b;
+    k.pts = compute_ellipse_outline(a, b);
+    return k.pts;
+}
+
+std::vector<Offset> compute_ellipse_outline(int a, int b) {
     std::vector<Offset> pts;
     a = std::max(a, 0);
     b = std::max(b, 0);
@@ -423,7 +445,12 @@ Offset nearest_outline_point(const std::vector<Offset>& pts, int a, int b, int a
     const double ux = std::cos(t), uy = std::sin(t);
     Offset best{0, 0};
     double best_score = -2;
+    // On a circle the nearest pixel lies within a pixel or two of the true point; only
+    // those near it are weighed.
+    const bool near_only = a == b && a > 2;
+    const double px = a * ux, py = -a * uy;
     for (const Offset& o : pts) {
+        if (near_only && (std::fabs(o.dx - px) > 2.5 || std::fabs(o.dy - py) > 2.5)) continue;
         double x, y;
         offset_dir(o, a, b, x, y);
         const double len = std::hypot(x, y);
@@ -472,8 +499,29 @@ void draw_arc(int x, int y, int stangle, int endangle, int a, int b) {
 }
 
 // Fills the inside of the ellipse (outline rows included) within the angle range.
+// The offsets a sector of the ellipse can reach: the centre, both ends of its arc and every
+// axis end within its angles, one pixel wider all round. Only these are tested pixel by pixel.
+struct SectorBox {
+    int left, top, right, bottom;
+};
+SectorBox sector_box(int a, int b, const AngleRange& range) {
+    double l = 0, t = 0, r = 0, bo = 0;
+    auto add = [&](double px, double py) {
+        l = std::min(l, px), r = std::max(r, px), t = std::min(t, py), bo = std::max(bo, py);
+    };
+    const double d2r = std::numbers::pi / 180.0;
+    for (int end : {range.start, range.start + range.span})
+        add(a * std::cos(end * d2r), -b * std::sin(end * d2r));
+    for (int axis = 0; axis < 360; axis += 90)
+        if ((axis - range.start + 360) % 360 <= range.span)
+            add(a * std::cos(axis * d2r), -b * std::sin(axis * d2r));
+    return {static_cast<int>(std::floor(l)) - 1, static_cast<int>(std::floor(t)) - 1,
+            static_cast<int>(std::ceil(r)) + 1, static_cast<int>(std::ceil(bo)) + 1};
+}
+
 void fill_sector(int x, int y, int a, int b, const AngleRange& range) {
     const std::vector<Offset> pts = ellipse_outline(a, b);
+    const SectorBox box = sector_box(std::max(a, 0), std::max(b, 0), range);
     std::size_t i = 0;
     while (i < pts.size()) {
         const int dy = pts[i].dy;
@@ -483,6 +531,9 @@ void fill_sector(int x, int y, int a, int b, const AngleRange& range) {
             fill_span(y + dy, x + lo, x + hi);
             continue;
         }
+        if (dy < box.top || dy > box.bottom) continue;
+        lo = std::max(lo, box.left);
+        hi = std::min(hi, box.right);
         for (int dx = lo; dx <= hi; ++dx) {
             double vx, vy;
             offset_dir(Offset{dx, dy}, a, b, vx, vy);

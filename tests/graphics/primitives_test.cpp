@@ -409,6 +409,26 @@ TEST_F(Graphics, PiesliceFillsOnlyItsSector) {
         for (int x = 21; x < 100; ++x)
             if (std::hypot(x - 60, y - 60) < 39 && fb.at(x, y) == 0) ++holes;
     EXPECT_EQ(holes, 0);
+    // The same for slivers of a degree and for slices of an ellipse, each crossing axes and
+    // lying between them: every pixel of the filled whole is filled by one of them.
+    for (const int step : {1, 7, 37, 95}) {
+        for (const auto& [xr, yr] : {std::pair{40, 40}, std::pair{50, 25}, std::pair{20, 45}}) {
+            cleardevice();
+            for (int a = 3; a < 363; a += step) {
+                setfillstyle(SOLID_FILL, a % 14 + 1);
+                setcolor(a % 14 + 1);
+                sector(60, 60, a, std::min(a + step, 363), xr, yr);
+            }
+            std::vector<std::uint8_t> slices = fb.pixels;
+            cleardevice();
+            setcolor(WHITE);
+            setfillstyle(SOLID_FILL, WHITE);
+            fillellipse(60, 60, xr, yr);
+            int missing = 0;
+            for (std::size_t i = 0; i < slices.size(); ++i) missing += fb.pixels[i] != 0 && slices[i] == 0;
+            EXPECT_EQ(missing, 0) << "step " << step << ", radii " << xr << " x " << yr;
+        }
+    }
 }
 
 TEST_F(Graphics, FillEllipseFillsInsideItsOutline) {
