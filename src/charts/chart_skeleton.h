@@ -77,6 +77,14 @@ private:
     bool graphics_ = false;
 };
 
+// The set-up steps over the diagram head; the diagrams keep 80 characters of each header
+// line, their text fields' width.
+class diagram_setup : public chart_setup {
+public:
+    diagram_setup(const char* operation, std::size_t record_bytes)
+        : chart_setup(operation, record_bytes, diagram_record_head, 80) {}
+};
+
 // Opens graphics for a display of the named type and reads its chart file into rec. A file
 // that cannot be opened gives chart_file_unopenable, one that cannot be read
 // chart_file_unreadable; a file too short, foreign or damaged (its type's record check

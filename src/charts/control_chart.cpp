@@ -14,18 +14,19 @@ namespace gr = platform;
 
 // ---- set-up ----------------------------------------------------------------------------
 
+namespace {
+
+layout_fields layout_of(const control_chart_fields& f) {
+    return {f.max_x, f.max_y, f.area_top, f.area_bottom, f.area_left, f.area_right, f.title_bottom, f.title_size};
+}
+
+}  // namespace
+
 page_layout control_setup::lay_out(std::string_view notice, const control_chart_fields& f) {
     ChartRecord& r = record();
     const page_layout L = chart_setup::lay_out(notice);
     const raw_data_header& h = header();
-    r.set(f.max_x, L.max_x);
-    r.set(f.max_y, L.max_y);
-    r.set(f.area_left, L.area_left);
-    r.set(f.area_right, L.area_right);
-    r.set(f.area_top, L.area_top);
-    r.set(f.area_bottom, L.area_bottom);
-    r.set(f.title_size, L.title_size);
-    r.set(f.title_bottom, L.title_bottom);
+    store_layout(r, layout_of(f), L);
     r.set(f.title, h.title);
     r.set(f.subtitle, h.subtitle);
     r.set(f.vertical_label, h.vertical_label);
@@ -64,15 +65,6 @@ int read_single_values(control_setup& setup, float* x, const f32_field& values, 
     r.set(control_head::one, 1);
     r.set(decimals, d);
     return N;
-}
-
-bool numbers_follow_header(RawDataReader& in) {
-    in.rewind();
-    read_header_lines(in);
-    if (!rest_is_numeric(in)) return false;
-    in.rewind();
-    read_header_lines(in);
-    return true;
 }
 
 int count_measurements(RawDataReader& in, int limit) {
@@ -263,15 +255,7 @@ std::int16_t show_control_chart(const control_display& d, const char* chart_file
         return e;
     const ChartRecord& r = *rec;
 
-    page_layout L;
-    L.max_x = r.get(f.max_x);
-    L.max_y = r.get(f.max_y);
-    L.area_left = r.get(f.area_left);
-    L.area_right = r.get(f.area_right);
-    L.area_top = r.get(f.area_top);
-    L.area_bottom = r.get(f.area_bottom);
-    L.title_size = r.get(f.title_size);
-    L.title_bottom = r.get(f.title_bottom);
+    const page_layout L = load_layout(r, layout_of(f));
     const std::string chart_name = r.get(f.chart_name);
     draw_titles(L, r.get(f.title), r.get(f.subtitle), chart_name, r.get(control_head::raw_data_file));
 

@@ -81,10 +81,6 @@ int read_measurements(RawDataReader& in, float* values, int capacity);
 int read_single_values(control_setup& setup, float* x, const f32_field& values, const i16_field& count,
                        const i16_field& decimals, int lo, int hi);
 
-// The start of every raw data check: true when everything after the four header lines is
-// made of the characters of numbers (rest_is_numeric); the reader is then back at the first
-// token after the header lines.
-bool numbers_follow_header(RawDataReader& in);
 // Counts the measurement tokens from the reader's place, stopping after `limit`: their
 // number, or -1 at the first token that is not a plain finite number (a lone sign or point,
 // two points, a value too long to be one).

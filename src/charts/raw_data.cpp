@@ -81,6 +81,15 @@ int rest_is_numeric(RawDataReader& in) {
     return 1;
 }
 
+bool numbers_follow_header(RawDataReader& in) {
+    in.rewind();
+    read_header_lines(in);
+    if (!rest_is_numeric(in)) return false;
+    in.rewind();
+    read_header_lines(in);
+    return true;
+}
+
 float token_value(const std::string& token) { return std::strtof(token.c_str(), nullptr); }
 
 bool token_is_number(const std::string& token) {

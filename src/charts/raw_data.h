@@ -63,6 +63,10 @@ raw_data_header read_header_lines(RawDataReader& in, std::size_t keep = header_l
 // line end, '-' or '+'; 0 at the first other character (a tab, a letter such as the 'e' of
 // an exponent, any punctuation).
 int rest_is_numeric(RawDataReader& in);
+// The start of every raw data check of numbers alone: true when everything after the four
+// header lines is made of the characters of numbers (rest_is_numeric); the reader is then
+// back at the first token after the header lines.
+bool numbers_follow_header(RawDataReader& in);
 
 // The number at the start of a token, as the C library's text-to-number conversion reads
 // it (0 when the token does not begin with a number).

@@ -173,3 +173,44 @@ TEST_F(ChartGolden, RunChartHeaderAndHighlight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The diagrams drawn from the sample data sets, with the header block off and on (and the
+// scatter diagram's regression line).
+TEST_F(ChartGolden, Diagrams) {
+    struct Case {
+        const char* type;
+        const char* sample;
+        const char* golden;
+        std::int16_t header, regression;
+    };
+    const Case cases[] = {
+        {"BAR", "division.bar", "bar_plain.png", 0, 0},
+        {"BAR", "division.bar", "bar_header.png", 1, 0},
+        {"PARETO", "division.bar", "pareto_plain.png", 0, 0},
+        {"PARETO", "division.bar", "pareto_header.png", 1, 0},
+        {"PIE", "division.bar", "pie_plain.png", 0, 0},
+        {"PIE", "division.bar", "pie_header.png", 1, 0},
+        {"HISTOGRAM", "hist.dat", "histogram_plain.png", 0, 0},
+        {"HISTOGRAM", "hist.dat", "histogram_header.png", 1, 0},
+        {"POLYGON", "hist.dat", "polygon_plain.png", 0, 0},
+        {"POLYGON", "hist.dat", "polygon_header.png", 1, 0},
+        {"CDF", "hist.dat", "cdf_plain.png", 0, 0},
+        {"CDF", "hist.dat", "cdf_header.png", 1, 0},
+        {"SCATTER", "weight.sct", "scatter_plain.png", 0, 0},
+        {"SCATTER", "weight.sct", "scatter_header.png", 1, 0},
+        {"SCATTER", "weight.sct", "scatter_regression.png", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        std::filesystem::copy_file(std::string(QVZ_SOURCE_DIR "/data/samples/") + c.sample, c.sample,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(check_raw_data(c.sample, c.type), 1);
+        active_enhanced_print = c.header;
+        active_regression_line = c.regression;
+        expect_page(c.golden, c.sample, 0, 0, "", "", c.type);
+    }
+}
+
+}  // namespace

@@ -142,7 +142,8 @@ TEST_F(HistogramChart, CheckRefusesWhatCannotBeClassed) {
         {"a range too wide for a real", values_file({"-3" + std::string(38, '0'), "3" + std::string(38, '0')}), 0},
         {"empty", "", 0},
         {"header only", "a\nb\nc\nd\n", 0},
-        {"signs and points alone count as 0", values_file({"-", "+", ".", "2"}), 1},
+        {"a lone sign or point", values_file({"-", "+", ".", "2"}), 0},
+        {"two points in a value", values_file({"1.2.3", "2"}), 0},
         {"lines ended by CR LF", "a\r\nb\r\nc\r\nd\r\n1 2 3\r\n", 1},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "charts/chart_drawing.h"
+#include "charts/chart_file.h"
 #include "charts/raw_data.h"
 
 namespace diagrams {
@@ -91,6 +92,16 @@ bool categories_usable(const category_data& c) {
         total += c.value[i];
     }
     return any && std::isfinite(total);
+}
+
+std::int16_t begin_category_setup(chart_setup& setup, const char* raw_data_file, const char* chart_file,
+                                  int print_driver, std::string_view notice, page_layout& L, category_data& c) {
+    if (const std::int16_t e = setup.begin(raw_data_file, chart_file, print_driver); e != 0) return e;
+    L = setup.lay_out(notice, current_chart_fonts().text_font);
+    c = read_categories(setup.raw());
+    // The check keeps these bounds; a file changed since is not charted.
+    if (!categories_usable(c)) return setup.fail(chart_data_unusable);
+    return 0;
 }
 
 void sort_largest_first(category_data& c) {

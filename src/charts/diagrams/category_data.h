@@ -16,8 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "charts/chart_record.h"
+#include "charts/chart_skeleton.h"
 
 class RawDataReader;
 
@@ -44,6 +46,13 @@ category_data read_categories(RawDataReader& in);
 // True when the categories are what the check accepts (a file changed after its check is
 // not charted).
 bool categories_usable(const category_data& c);
+
+// The start of the three category set-ups: begin (chart_setup), the creation notice in the
+// options' text font, the page layout into L and the categories into c. 0, or the code to
+// return: a failure of begin, or chart_data_unusable when the file no longer holds what its
+// check accepted.
+std::int16_t begin_category_setup(chart_setup& setup, const char* raw_data_file, const char* chart_file,
+                                  int print_driver, std::string_view notice, page_layout& L, category_data& c);
 
 // Largest first by the exchange sort: for each i, every later j with a larger value swaps
 // with i. Equal values never swap with each other directly: 5 (A), 5 (B), 7 (C) ends as

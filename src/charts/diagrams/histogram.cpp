@@ -7,6 +7,7 @@
 
 #include "charts/chart_file.h"
 #include "charts/chart_skeleton.h"
+#include "charts/control_chart.h"
 #include "charts/diagrams/category_data.h"
 #include "charts/diagrams/diagram_drawing.h"
 #include "charts/raw_data.h"
@@ -24,11 +25,6 @@ const layout_fields layout{max_x,     max_y,      area_top,     area_bottom,
 text_field label_at(int i) {
     return text_field{boundary_label.name, static_cast<std::uint16_t>(boundary_label.offset + i * label_width),
                       label_width};
-}
-
-void skip_header(RawDataReader& in) {
-    std::string line;
-    for (int i = 0; i < 4; ++i) in.read_line(line, 0);
 }
 
 }  // namespace
@@ -81,30 +77,25 @@ classes classify(const float* values, int n) {
 }  // namespace diagrams::histogram
 
 int histogram_value_count(RawDataReader& in) {
-    in.rewind();
-    skip_header(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    skip_header(in);
+    if (!numbers_follow_header(in)) return 0;
+    const int count = count_measurements(in, max_values + 1);
+    if (count < 2 || count > max_values) return 0;
+    // The classes need a range a real can hold.
+    numbers_follow_header(in);
     std::string token;
-    int count = 0;
     float lo = 0.0f, hi = 0.0f;
-    while (count <= max_values && in.read_token(token)) {
-        // A number too long for a real (hundreds of digits) is refused, not charted as infinity.
+    for (int i = 0; i < count && in.read_token(token); ++i) {
         const float v = token_value(token);
-        if (!std::isfinite(v)) return 0;
-        lo = count == 0 ? v : std::min(lo, v);
-        hi = count == 0 ? v : std::max(hi, v);
-        ++count;
+        lo = i == 0 ? v : std::min(lo, v);
+        hi = i == 0 ? v : std::max(hi, v);
     }
-    if (count < 2 || count > max_values || !std::isfinite(hi - lo)) return 0;
-    return count;
+    return std::isfinite(hi - lo) ? count : 0;
 }
 
 int check_histogram_data(RawDataReader& in) { return histogram_value_count(in) > 0 ? 1 : 0; }
 
 std::int16_t setupch_HISTOGRAM(const char* raw_data_file, const char* chart_file, int print_driver) {
-    chart_setup setup("setupch_HISTOGRAM", record_bytes, diagram_record_head, text_chars);
+    diagram_setup setup("setupch_HISTOGRAM", record_bytes);
     if (const std::int16_t e = setup.begin(raw_data_file, chart_file, print_driver); e != 0) return e;
     ChartRecord& r = setup.record();
     r.set(histogram_name, "HISTOGRAM");

@@ -24,14 +24,14 @@ const bar_fields bars{bar_height, bar_left, bar_top, bar_right, bar_bottom};
 int check_pareto_data(RawDataReader& in) { return check_category_data(in); }
 
 std::int16_t setupch_PARETO(const char* raw_data_file, const char* chart_file, int print_driver) {
-    chart_setup setup("setupch_PARETO", record_bytes, diagram_record_head, text_chars);
-    if (const std::int16_t e = setup.begin(raw_data_file, chart_file, print_driver); e != 0) return e;
+    diagram_setup setup("setupch_PARETO", record_bytes);
+    page_layout L;
+    category_data c;
+    if (const std::int16_t e = begin_category_setup(setup, raw_data_file, chart_file, print_driver,
+                                                    "Creating PARETO Diagram ...", L, c))
+        return e;
     ChartRecord& r = setup.record();
-    const page_layout L = setup.lay_out("Creating PARETO Diagram ...", current_chart_fonts().text_font);
     const raw_data_header& h = setup.header();
-    category_data c = read_categories(setup.raw());
-    // The check keeps these bounds; a file changed since is not charted.
-    if (!categories_usable(c)) return setup.fail(chart_data_unusable);
 
     r.set(chart_name, "PARETO DIAGRAM");
     r.set(key_prompt, "Press Any Key");

@@ -54,14 +54,14 @@ int shown_percent(float share) { return to_pixel(100.0f * share + 0.5f); }
 int check_pie_data(RawDataReader& in) { return check_category_data(in); }
 
 std::int16_t setupch_PIE(const char* raw_data_file, const char* chart_file, int print_driver) {
-    chart_setup setup("setupch_PIE", record_bytes, diagram_record_head, text_chars);
-    if (const std::int16_t e = setup.begin(raw_data_file, chart_file, print_driver); e != 0) return e;
+    diagram_setup setup("setupch_PIE", record_bytes);
+    page_layout L;
+    category_data c;
+    if (const std::int16_t e = begin_category_setup(setup, raw_data_file, chart_file, print_driver,
+                                                    "Creating PIE Chart ...", L, c))
+        return e;
     ChartRecord& r = setup.record();
-    const page_layout L = setup.lay_out("Creating PIE Chart ...", current_chart_fonts().text_font);
     const raw_data_header& h = setup.header();
-    category_data c = read_categories(setup.raw());
-    // The check keeps these bounds; a file changed since is not charted.
-    if (!categories_usable(c)) return setup.fail(chart_data_unusable);
 
     r.set(chart_name, "PIE CHART");
     r.set(key_prompt, "Press Any Key");

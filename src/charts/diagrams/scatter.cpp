@@ -10,6 +10,7 @@
 
 #include "charts/chart_file.h"
 #include "charts/chart_skeleton.h"
+#include "charts/control_chart.h"
 #include "charts/diagrams/category_data.h"
 #include "charts/diagrams/diagram_drawing.h"
 #include "charts/raw_data.h"
@@ -26,11 +27,6 @@ constexpr const char* verdict_may_positive = "MAY BE Positive Correlation";
 constexpr const char* verdict_may_negative = "MAY BE Negative Correlation";
 constexpr const char* verdict_positive = "STRONG Positive Correlation";
 constexpr const char* verdict_negative = "SRONG Negative Correlation";
-
-void skip_header(RawDataReader& in) {
-    std::string line;
-    for (int i = 0; i < 4; ++i) in.read_line(line, 0);
-}
 
 // The value's pixel along an axis of `length` pixels from `from` (growing with the value
 // when up is false, against it when true); the middle when the range is empty.
@@ -112,25 +108,15 @@ least_squares fit_line(int n, const float* x, const float* y) {
 }  // namespace diagrams::scatter
 
 int check_scatter_data(RawDataReader& in) {
-    in.rewind();
-    skip_header(in);
-    if (!rest_is_numeric(in)) return 0;
-    in.rewind();
-    skip_header(in);
-    std::string token;
-    int tokens = 0;
-    while (tokens <= 2 * most_pairs && in.read_token(token)) {
-        // A number too long for a real is refused, not charted as infinity.
-        if (!std::isfinite(token_value(token))) return 0;
-        ++tokens;
-    }
-    if (tokens % 2 != 0) return 0;
+    if (!numbers_follow_header(in)) return 0;
+    const int tokens = count_measurements(in, 2 * most_pairs + 1);
+    if (tokens < 0 || tokens % 2 != 0) return 0;
     const int pairs = tokens / 2;
     return pairs >= 2 && pairs <= most_pairs ? 1 : 0;
 }
 
 std::int16_t setupch_SCATTER(const char* raw_data_file, const char* chart_file, int print_driver) {
-    chart_setup setup("setupch_SCATTER", record_bytes, diagram_record_head, text_chars);
+    diagram_setup setup("setupch_SCATTER", record_bytes);
     if (const std::int16_t e = setup.begin(raw_data_file, chart_file, print_driver); e != 0) return e;
     ChartRecord& r = setup.record();
     r.set(chart_name, "SCATTER DIAGRAM");
