@@ -14,13 +14,6 @@ using namespace e2e;
 
 namespace {
 
-std::string sample_text(const char* name) {
-    std::ifstream in(sample_file(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(DiagramsE2E, EachDiagramOfItsSampleIsDrawnAndNotSearched) {
     if (!tmux_available()) GTEST_SKIP() << "tmux is not installed (scripts/install-deps.sh installs it)";
     ASSERT_EQ(access(qvz_program().c_str(), X_OK), 0) << "build qvz first: " << qvz_program();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,14 @@ inline std::string qvz_program() {
 
 inline std::string sample_file(const char* name) {
     return std::string(QVZ_SOURCE_DIR) + "/data/samples/" + name;
+}
+
+// The text of a sample data file.
+inline std::string sample_text(const char* name) {
+    std::ifstream in(sample_file(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 // qvz with the arguments, in a fresh directory holding shaft.dat and the given files.

@@ -24,13 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string sample_text(const char* name) {
-    std::ifstream in(sample_file(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 ChartRecord chart_in(const TmuxSession& s) {
     ChartRecord r(0);
     platform::read_file(s.work_dir() + "/mlox.cht", r.buffer());
