@@ -5,7 +5,7 @@ FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench golden demo-patterns fuzz-smoke clean
+.PHONY: all deps build run test bench golden demo-patterns fuzz-smoke install clean
 
 all: build
 
@@ -49,6 +49,13 @@ demo-patterns: build
 # fails on any finding.
 fuzz-smoke: deps
 	JOBS=$(JOBS) ./scripts/fuzz-smoke.sh $(FUZZ_BUILD) 20
+
+# Installs the programs, the system's data and the manual pages: PREFIX (default the
+# configured CMAKE_INSTALL_PREFIX, /usr/local) and DESTDIR are honoured.
+PREFIX  ?=
+DESTDIR ?=
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

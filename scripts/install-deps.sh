@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="g++ cmake ninja-build pkg-config make
 libncurses-dev libpng-dev libsdl2-dev libchafa-dev zlib1g-dev libcairo2-dev
-libcli11-dev nlohmann-json3-dev librsvg2-bin poppler-utils
+libcli11-dev nlohmann-json3-dev librsvg2-bin poppler-utils groff-base man-db
 hershey-fonts-data console-setup-linux
 libgtest-dev libgmock-dev libbenchmark-dev
 tmux xvfb xdotool x11-apps

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/scratch_dir.h"
 #include "platform/workers.h"
 #include "shell/batch.h"
@@ -17,8 +18,6 @@
 namespace batch = shell::batch;
 
 namespace {
-
-constexpr const char* kVersion = "1.1";
 
 // What one file's task gives back through the worker: its code, the line for the user and
 // the output (the search's text).
@@ -113,7 +112,13 @@ int main(int argc, char** argv) {
     CLI::App app{"qvz-batch: QVZ's raw data checks, charts and pattern searches without the screen.\n"
                  "Exit codes: 0 success; 1 the data do not suit the chart (with several files: any file failed);\n"
                  "2 usage; 3 a file could not be read or written."};
-    app.set_version_flag("--version", std::string("qvz-batch ") + kVersion);
+    // The version, and the system data directory this program takes the search settings from.
+    const char* argv0 = argv[0];
+    app.set_version_flag("--version", [argv0] {
+        const auto dirs = platform::locate_system_dirs(argv0);
+        return std::string("qvz-batch ") + QVZ_VERSION + "\nsystem data: " +
+               (dirs.data.empty() ? std::string("(not found)") : dirs.data);
+    });
     app.require_subcommand(1);
 
     std::vector<std::string> files;
