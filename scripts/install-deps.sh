@@ -9,7 +9,7 @@ libcli11-dev nlohmann-json3-dev librsvg2-bin poppler-utils groff-base man-db
 hershey-fonts-data console-setup-linux
 libgtest-dev libgmock-dev libbenchmark-dev
 tmux xvfb xdotool x11-apps
-ghostscript hp2xx
+ghostscript hp2xx cups-daemon cups-client
 clang-14"
 
 missing=""

@@ -20,6 +20,7 @@
 #include "support/test_kit.h"
 #include "settings/config_files.h"
 #include "settings/printer_menu.h"
+#include "support/cups_scheduler.h"
 #include "support/print_pages.h"
 
 namespace fs = std::filesystem;
@@ -203,6 +204,49 @@ TEST_F(PrinterMenu, EachLanguagePrintsTheChartAndEachTypeRegistersOnce) {
     const Dots want = from_page(platform::print::last_job_page(), g.sideways);
     const Dots got = decode_escp(job, *platform::print::find_dot_matrix("$FX"), want.width);
     EXPECT_TRUE(crop(got, 0, 0, want.width, want.height).ink == want.ink);
+}
+
+TEST_F(PrinterMenu, AChartReachesACupsQueueThroughLp) {
+    if (!test_support::CupsScheduler::installed()) GTEST_SKIP() << "CUPS (cupsd and lp) is not installed";
+    // The job the chart makes, as a file first.
+    choose('3');
+    choose('G');
+    choose('1');
+    con_->key(' ');
+    choose('8');
+    printer_menu(work_);
+    const auto job = file_bytes("XBAR_R.ps");
+    ASSERT_GT(job.size(), 1000u);
+
+    test_support::CupsScheduler cups;
+    ASSERT_TRUE(cups.start("Office")) << cups.failure();
+    struct Environment {
+        explicit Environment(const std::string& server) {
+            ::setenv("CUPS_SERVER", server.c_str(), 1);
+            ::setenv("QVZ_LPT1", "|lp -d Office -t 'X-bar R chart'", 1);
+        }
+        ~Environment() {
+            ::unsetenv("CUPS_SERVER");
+            ::unsetenv("QVZ_LPT1");
+        }
+    } environment(cups.socket());
+    choose('1');
+    con_->key(' ');
+    choose('8');
+    printer_menu(work_);
+    EXPECT_TRUE(con_->shown("The chart was printed to the command lp")) << cups.failure();
+    EXPECT_EQ(last_print_destination(), "the command lp");
+    EXPECT_TRUE(cups.wait_for_output(std::string(job.begin(), job.end()))) << cups.failure();
+    EXPECT_FALSE(fs::exists("XBAR_R-2.ps")) << "the job went to a file instead of the queue";
+
+    // A queue the scheduler does not know: lp's refusal is said, nothing is left behind.
+    ::setenv("QVZ_LPT1", "|lp -d Nowhere", 1);
+    choose('1');
+    con_->key(' ');
+    choose('8');
+    printer_menu(work_);
+    EXPECT_TRUE(con_->shown("I/O Port Error 0x01 (device not online?): lp ended with exit status 1"));
+    EXPECT_FALSE(fs::exists("XBAR_R-2.ps"));
 }
 
 TEST_F(PrinterMenu, FailuresAreSaidAndTheMenuComesBack) {
