@@ -261,7 +261,12 @@ void printer_menu(const printing_work& w) {
     printer_config* p = printcfg;
     if (!p || menu().count(PRINT_MENU) == 0) return;
     std::int16_t cursor = 0, type_cursor = 0, page_cursor = 0, port_cursor = 0;
+    // The settings block is as wide as its longest name, so a shorter name draws a narrower
+    // block: each pass draws on the screen the menu was opened over, leaving no old frame.
+    std::uint8_t under_menu[4001];
+    save_screen(1, 1, 80, 25, under_menu);
     for (bool open = true; open;) {
+        restore_screen(1, 1, 80, 25, under_menu);
         format_printer_status(work, p);
         for (int i = 0; i < 2 && i < menu().count(PRINT_MENU); ++i)
             menu().rows(PRINT_MENU)[i][0] = w.chart_ready ? static_cast<char>('1' + i) : static_cast<char>(disabled_key);

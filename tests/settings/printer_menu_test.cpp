@@ -142,6 +142,22 @@ TEST_F(PrinterMenu, SettingsChosenAndSavedByteForByte) {
     EXPECT_TRUE(con_->shown("Printer Type  PostScript (Alt. Mode)"));
 }
 
+TEST_F(PrinterMenu, ANarrowerSettingsBlockLeavesNoOldFrameBehind) {
+    // The first type's name widens the block by one column; PostScript's does not.
+    choose('3');
+    choose('G');
+    con_->key(27);
+    printer_menu(work_);
+    const TextScreen* s = con_->last_screen_with("Printer Type               PostScript");
+    ASSERT_NE(s, nullptr);
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x < 80; ++x) {
+            const int a = s->at(x, y).ch, b = s->at(x + 1, y).ch;
+            EXPECT_FALSE(a == b && (a == 186 || a == 187 || a == 188)) << "two frames side by side at column " << x
+                                                                       << " of row " << y;
+        }
+}
+
 TEST_F(PrinterMenu, PrintAndShowNeedAChart) {
     work_.chart_ready = false;
     // 1 and 2 are dimmed: their keys choose nothing, and Esc leaves.
