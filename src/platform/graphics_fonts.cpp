@@ -201,6 +201,18 @@ bool parse_jhf(const std::string& text, StrokeFont& font) {
             stroke.emplace_back(cx - 'R', cy - 'R');
         }
         if (!stroke.empty()) g.strokes.push_back(std::move(stroke));
+        // A record whose bounds give no width (the triplex 'J' has "JJ") would draw over the
+        // next character: take the bounds from its strokes, with a side bearing of 2.
+        if (g.right <= g.left && !g.strokes.empty()) {
+            int lo = 1000, hi = -1000;
+            for (const auto& st : g.strokes)
+                for (auto [x, y] : st) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+            g.left = lo - 2;
+            g.right = hi + 2;
+        }
         font.glyphs[index++] = std::move(g);
     }
     if (index < 95) return false;

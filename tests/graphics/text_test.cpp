@@ -2,6 +2,8 @@
 // the fonts read from the system's files and what happens when one is missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstdlib>
 #include <string>
 
@@ -231,6 +233,26 @@ TEST_F(Text, AMissingBitmapFontDrawsBoxes) {
     outtextxy(0, 0, "A");
     EXPECT_FALSE(drawn_box().empty());
     EXPECT_EQ(gfx::bitmap_glyph('A'), gfx::bitmap_glyph('B'));
+}
+
+TEST(FontFiles, EveryLetterOfEveryStrokedFontAdvancesPastItsStrokes) {
+    // A glyph whose advance is narrower than its drawing runs into the next letter.
+    for (int font = 1; font <= 4; ++font) {
+        const gfx::StrokeFont* f = gfx::stroke_font(font);
+        if (!f) continue;
+        for (int c = 'A'; c <= 'z'; ++c) {
+            if (!std::isalpha(c)) continue;
+            const gfx::StrokeGlyph& g = *f->glyph(static_cast<std::uint8_t>(c));
+            int lo = 1000, hi = -1000;
+            for (const auto& st : g.strokes)
+                for (auto [x, y] : st) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+            EXPECT_LE(g.left, lo) << "font " << font << " letter " << static_cast<char>(c);
+            EXPECT_GE(g.right, hi) << "font " << font << " letter " << static_cast<char>(c);
+        }
+    }
 }
 
 TEST(FontFiles, DamagedFontDataIsRefused) {
