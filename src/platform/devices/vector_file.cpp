@@ -25,28 +25,46 @@ void set_colour(cairo_t* cr, int colour) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
+// Items in a row with the same clip and colour share one clip and one state; segments in
+// a row are stroked as one path (a page's fills are runs of lines: one path element each
+// would make the file many times larger and slower to write and to render).
 void draw(cairo_t* cr, const DisplayList& list) {
     set_colour(cr, BLACK);
     cairo_paint(cr);
     cairo_set_line_width(cr, 1.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const DrawItem* state = nullptr;  // the item whose clip and colour are in force
+    bool open_path = false;           // segments added and not yet stroked
+    auto flush = [&] {
+        if (open_path) cairo_stroke(cr);
+        open_path = false;
+    };
     for (const DrawItem& it : list.items) {
-        cairo_save(cr);
-        cairo_rectangle(cr, it.clip_l, it.clip_t, it.clip_r - it.clip_l + 1, it.clip_b - it.clip_t + 1);
-        cairo_clip(cr);
-        set_colour(cr, it.colour);
+        const bool same = state && state->clip_l == it.clip_l && state->clip_t == it.clip_t &&
+                          state->clip_r == it.clip_r && state->clip_b == it.clip_b && state->colour == it.colour;
+        if (!same) {
+            flush();
+            if (state) cairo_restore(cr);
+            cairo_save(cr);
+            cairo_rectangle(cr, it.clip_l, it.clip_t, it.clip_r - it.clip_l + 1, it.clip_b - it.clip_t + 1);
+            cairo_clip(cr);
+            set_colour(cr, it.colour);
+            state = &it;
+        }
         switch (it.kind) {
             case DrawItem::Kind::segment:
                 // Pixel centres: a pixel x covers x .. x + 1.
                 cairo_move_to(cr, it.x1 + 0.5, it.y1 + 0.5);
                 cairo_line_to(cr, it.x2 + 0.5, it.y2 + 0.5);
-                cairo_stroke(cr);
+                open_path = true;
                 break;
             case DrawItem::Kind::rect:
+                flush();
                 cairo_rectangle(cr, it.x1, it.y1, it.x2 - it.x1 + 1, it.y2 - it.y1 + 1);
                 cairo_fill(cr);
                 break;
             case DrawItem::Kind::arc: {
+                flush();
                 if (it.x2 <= 0 || it.y2 <= 0) break;
                 cairo_save(cr);
                 cairo_translate(cr, it.x1 + 0.5, it.y1 + 0.5);
@@ -61,8 +79,9 @@ void draw(cairo_t* cr, const DisplayList& list) {
                 break;
             }
         }
-        cairo_restore(cr);
     }
+    flush();
+    if (state) cairo_restore(cr);
 }
 
 }  // namespace
