@@ -15,7 +15,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files.h"
+#include "platform/headless.h"
 #include "platform/scratch_dir.h"
+#include "screen/paragraph.h"
+#include "shell/startup.h"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +151,15 @@ TEST(Install, StagedProgramsFindTheirDataWithoutEnvironment) {
         EXPECT_TRUE(fs::is_regular_file(root / "share/qvz" / e.path().filename())) << e.path().filename();
     }
     EXPECT_EQ(fs::status(root / "bin/qvz-batch").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+
+    // The indexes come installed, current and sound: the program never has to write one.
+    const std::string share = (root / "share/qvz").string();
+    const platform::SystemDirs saved = platform::system_dirs();
+    platform::set_system_dirs({share, share});
+    platform::use_headless_console(false);
+    for (const auto& f : paragraph_files)
+        EXPECT_EQ(index_paragraphs(f.paragraph_file, f.index_file), 3) << f.index_file << " is missing or not current";
+    platform::set_system_dirs(saved);
 
     // Run from a directory of their own, with no QVZ_DATA_DIR: the data are the staged ones.
     const std::string work = scratch.path() + "/work";
