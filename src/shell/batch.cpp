@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include "charts/chart_drawing.h"
 #include "charts/chart_file.h"
@@ -72,6 +74,77 @@ bool device_screen_colours() { return true; }  // the page stands for the screen
 const printer_device_ops kPageDevice{device_open, device_close, device_leave, device_printer_type,
                                      device_keeps_prompt, device_screen_colours};
 
+// What the data after the four header lines hold, said so that the user can find what the
+// check refused: the first token that is not a plain number (with its line), a tab, or else
+// how many numbers there are beside the layout the chart type takes.
+const char* layout_of(const std::string& type) {
+    static const std::pair<const char*, const char*> layouts[] = {
+        {"XBAR_R", "the subgroup size, then the values of the subgroups"},
+        {"XBAR_S", "the subgroup size, then the values of the subgroups"},
+        {"XMR", "the individual measurements"},
+        {"RUN", "the measurements"},
+        {"P", "one pair per sample: its size, then its number of defectives"},
+        {"U", "one pair per sample: its size, then its number of defects"},
+        {"PN", "the one sample size, then the number of defectives of each sample"},
+        {"C", "the number of defects of each sample"},
+        {"BAR", "one category per line: its value, then its name"},
+        {"PARETO", "one category per line: its value, then its name"},
+        {"PIE", "one category per line: its value, then its name"},
+        {"HISTOGRAM", "the values"},
+        {"POLYGON", "the values"},
+        {"CDF", "the values"},
+        {"SCATTER", "x and y pairs"},
+    };
+    for (const auto& [name, layout] : layouts)
+        if (type == name) return layout;
+    return "the numbers of its layout";
+}
+
+bool plain_number(const std::string& t) {
+    std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(t[i]))) digits = true;
+        else if (t[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+std::string unsuitable_reason(const std::string& file, const std::string& type) {
+    std::vector<std::uint8_t> bytes;
+    if (platform::read_file(file, bytes) != platform::ReadError::none) return "it cannot be read";
+    const std::string text(bytes.begin(), bytes.end());
+    std::istringstream in(text);
+    std::string line;
+    int number = 0, headers = 0, numbers = 0;
+    const bool categories = type == "BAR" || type == "PARETO" || type == "PIE";
+    while (std::getline(in, line)) {
+        ++number;
+        if (headers < 4) {
+            ++headers;
+            continue;
+        }
+        if (line.find('\t') != std::string::npos && !categories)
+            return "line " + std::to_string(number) + " holds a tab (separate the numbers with blanks)";
+        std::istringstream words(line);
+        std::string w;
+        bool first = true;
+        while (words >> w) {
+            // A category's name follows its value.
+            if (categories && !first) break;
+            if (!plain_number(w))
+                return "line " + std::to_string(number) + ": \"" + w.substr(0, 20) + "\" is not a plain number";
+            ++numbers;
+            first = false;
+        }
+    }
+    if (headers < 4) return "it has fewer than the four header lines (title, subtitle, the two axis labels)";
+    return std::to_string(numbers) + (categories ? " categories" : " numbers") +
+           " follow the four header lines; the chart takes " + layout_of(type) +
+           ", within the counts its raw data page in the manual gives";
+}
+
 // ---- one file's scratch directory ----
 class Workspace {
 public:
@@ -104,8 +177,8 @@ public:
         active_enhanced_print = options_ ? options_->enhanced_print : 0;
         active_regression_line = options_ ? options_->regression_line : 0;
         if (check_raw_data(name_.c_str(), chart_type.c_str()) != 1)
-            return {exit_unsuitable, "the data do not suit the " + chart_type +
-                                         " chart (see the chart type's raw data layout in the manual)"};
+            return {exit_unsuitable, "the data do not suit the " + chart_type + " chart: " +
+                                         unsuitable_reason(name_, chart_type)};
         return {};
     }
     ~Workspace() {

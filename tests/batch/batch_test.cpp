@@ -87,6 +87,9 @@ TEST(BatchCommand, ExitCodesAndMessages) {
     test_kit::Scratch dir;
     const std::string shaft = (samples / "shaft.dat").string();
     fs::create_directory("adir");
+    std::ofstream("letters.dat") << "T\nS\nV\nH\n1.5 2.5\n4,2 3\n";
+    std::ofstream("tabs.dat") << "T\nS\nV\nH\n1.5\t2.5\n";
+    std::ofstream("two.dat") << "T\nS\nV\nH\n1.5 2.5\n";
     struct Case {
         std::string args;
         int code;
@@ -98,6 +101,9 @@ TEST(BatchCommand, ExitCodesAndMessages) {
         {"check adir --type XBAR_R", 3, "adir: cannot be read"},
         {"check " + shaft + " --type NOPE", 2, "unknown chart type \"NOPE\""},
         {"check " + shaft + " --type P", 1, "do not suit the P chart"},
+        {"check letters.dat --type XMR", 1, "line 6: \"4,2\" is not a plain number"},
+        {"check tabs.dat --type RUN", 1, "line 5 holds a tab"},
+        {"check two.dat --type XMR", 1, "2 numbers follow the four header lines; the chart takes the individual measurements"},
         {"chart " + shaft + " --type XBAR_R -o adir/no/such.png", 3, "cannot be written"},
         {"chart " + shaft + " --type XBAR_R -o x.gif", 2, "extension"},
         {"chart " + shaft + " --type XBAR_R -o x.png --size 12", 2, "--size"},
