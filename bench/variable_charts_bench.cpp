@@ -70,7 +70,7 @@ static void BM_XmrSetupAndDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_XmrSetupAndDisplay)->Unit(benchmark::kMillisecond);
 
-// 99 measurements with dotted limits, specification lines and the regression line.
+// 99 measurements with dotted limits, tolerance lines and the regression line.
 static void BM_RunSetupAndDisplay(benchmark::State& state) {
     RawDataDir d("run", "", 99);
     options_config options{};

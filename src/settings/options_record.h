@@ -1,5 +1,5 @@
 // The options record "qvzopt.cfg": how control limits are derived, the user's process
-// values and specification limits, display switches and the chart fonts.
+// values and tolerance limits, display switches and the chart fonts.
 #pragma once
 
 #include <cstdint>

@@ -45,10 +45,10 @@ struct PageDevice {
 PageDevice g_device;
 
 void device_open(int) {
-    platform::DeviceSpec spec = platform::screen_device();
-    spec.width = g_device.width;
-    spec.height = g_device.height;
-    platform::open_device(spec);
+    platform::DeviceSpec page = platform::screen_device();
+    page.width = g_device.width;
+    page.height = g_device.height;
+    platform::open_device(page);
     if (g_device.displaying) {
         g_device.list = {};
         platform::attach_display_list(&g_device.list);

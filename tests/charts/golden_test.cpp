@@ -155,12 +155,12 @@ TEST_F(ChartGolden, RunChartWithEachLimitType) {
     expect_page("run_user.png", "bore_wear.dat", 0, 0, "", "", "RUN");
 }
 
-TEST_F(ChartGolden, RunChartSpecificationAndRegressionLines) {
+TEST_F(ChartGolden, RunChartToleranceAndRegressionLines) {
     use_options("SIGMA(N-1)");
     options.show_specs = 1;
     options.upper_spec = 42.050f;
     options.lower_spec = 41.990f;
-    expect_page("run_specs.png", "bore_wear.dat", 0, 0, "", "", "RUN");
+    expect_page("run_tolerances.png", "bore_wear.dat", 0, 0, "", "", "RUN");
     options.show_specs = 0;
     active_regression_line = 1;
     expect_page("run_regression.png", "bore_wear.dat", 0, 0, "", "", "RUN");

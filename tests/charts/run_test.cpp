@@ -269,7 +269,7 @@ TEST_F(RunChart, RecordFieldsLieAtTheirOffsets) {
     // Limit lines in the record's order: +1, -1, +2, -2, +3, -3 sigma.
     const int want[] = {yc - p, yc + p, yc - 2 * p, yc + 2 * p, yc - 3 * p, yc + 3 * p};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rec::get_i16(b, 954 + 2 * i), want[i]) << i;
-    // Specification lines computed whether shown or not.
+    // Tolerance lines computed whether shown or not.
     EXPECT_EQ(rec::get_i16(b, 966), static_cast<int>(yc - (10.5f - m) * p / s));
     EXPECT_EQ(rec::get_i16(b, 968), static_cast<int>(yc - (9.5f - m) * p / s));
     for (int j = 0; j < 30; ++j) EXPECT_EQ(rec::get_i16(b, 462 + 2 * j), x0 + step * (j + 1));
@@ -289,7 +289,7 @@ TEST_F(RunChart, RecordFieldsLieAtTheirOffsets) {
 
 // ---- the display -----------------------------------------------------------------------
 
-TEST_F(RunChart, LimitLinesSpecificationLinesAndTrendAsTheOptionsSay) {
+TEST_F(RunChart, LimitLinesToleranceLinesAndTrendAsTheOptionsSay) {
     write("bore.dat", run_data(sample_values(30)));
     struct Case { const char* type; bool specs, regression; };
     const Case cases[] = {

@@ -1,6 +1,6 @@
 // The X-bar S, individuals and run charts as a user meets them: the sample data named on the
 // command line, the chart drawn, searched, a pattern viewed on its own chart and its lesson
-// read; the run chart rebuilt by the option menu with limit lines, specification lines and
+// read; the run chart rebuilt by the option menu with limit lines, tolerance lines and
 // the trend line.
 #include <gtest/gtest.h>
 
@@ -194,7 +194,7 @@ TEST_F(VariablesE2E, RunChartFollowsTheOptionMenu) {
     ASSERT_TRUE(s.wait_for_text("Valid Chart?                  Yes")) << s.screen().text();
     const float table_sigma = chart_in(s).get(run_chart::sigma);
 
-    // Options: SIGMA(N), the specification limits shown, the regression line on.
+    // Options: SIGMA(N), the tolerance limits shown, the regression line on.
     s.send_text("I");
     s.send_keys({"Enter"});
     ASSERT_TRUE(s.wait_for_text("CURRENT OPTIONS SETTINGS")) << s.screen().text();
@@ -236,8 +236,8 @@ TEST_F(VariablesE2E, RunChartFollowsTheOptionMenu) {
         return n;
     };
     EXPECT_GT(on_row(r.get(run_chart::limit_y, 4), platform::RED), 100) << "dotted upper limit";
-    EXPECT_GT(on_row(r.get(run_chart::upper_spec_y), platform::WHITE), 300) << "upper specification line";
-    EXPECT_GT(on_row(r.get(run_chart::lower_spec_y), platform::WHITE), 300) << "lower specification line";
+    EXPECT_GT(on_row(r.get(run_chart::upper_spec_y), platform::WHITE), 300) << "upper tolerance line";
+    EXPECT_GT(on_row(r.get(run_chart::lower_spec_y), platform::WHITE), 300) << "lower tolerance line";
     int yellow = 0;
     for (std::uint8_t px : p.pixels) yellow += px == platform::YELLOW;
     EXPECT_GT(yellow, 200) << "the trend line and its equation";

@@ -32,8 +32,8 @@ struct Drawn {
 Drawn draw_on(const PrintSettings& s) {
     Drawn d;
     EXPECT_TRUE(page_geometry(s, d.g));
-    DeviceSpec spec{DeviceKind::printer, d.g.width, d.g.height, d.g.dpi, d.g.dpi};
-    open_device(spec);
+    DeviceSpec page{DeviceKind::printer, d.g.width, d.g.height, d.g.dpi, d.g.dpi};
+    open_device(page);
     EXPECT_EQ(graphresult(), grOk);
     attach_display_list(&d.list);
     draw_test_page();

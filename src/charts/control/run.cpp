@@ -103,8 +103,8 @@ void message_below_titles(const control_panel& c) {
 }
 
 // The value axis from a chart name's height below the title band to the bottom of the area,
-// then the specification lines when the options show them.
-void axis_and_specifications(const control_panel& c) {
+// then the tolerance lines when the options show them.
+void axis_and_tolerances(const control_panel& c) {
     const std::string name = c.r.get(chart_name);
     gr::line(c.x0, c.L.title_bottom + gr::textheight(name), c.x0, c.L.area_bottom);
     if (!optcfg || !optcfg->show_specs) return;
@@ -153,7 +153,7 @@ void trend(const control_panel& c) {
 constexpr control_display_steps steps{
     .viewport = whole_device,
     .message = message_below_titles,
-    .axis = axis_and_specifications,
+    .axis = axis_and_tolerances,
     .limits = ticks_and_limits,
     .point_style = point_style,
     .over_points = trend,
@@ -223,7 +223,7 @@ std::int16_t setupch_RUN(const char* raw_data_file, const char* chart_file, int 
     const int x0 = to_pixel(1.1 * gr::textwidth(r.get(upper_label)) + L.area_left);
     r.set(x_origin, x0);
     store_limit_lines(r, F.chart1, yc, p);
-    // Both specification lines, whether or not they are shown.
+    // Both tolerance lines, whether or not they are shown.
     const float usl = options ? options->upper_spec : 0.0f, lsl = options ? options->lower_spec : 0.0f;
     r.set(upper_spec_y, value_y(usl, m, p, s, yc));
     r.set(lower_spec_y, value_y(lsl, m, p, s, yc));

@@ -1,6 +1,6 @@
 // The run chart ("RUN"): single measurements in time order against their mean, with marks
 // at one, two and three sigma, the options' control-limit type deciding centre, sigma and
-// whether limit lines are drawn, optional specification lines and an optional least-squares
+// whether limit lines are drawn, optional tolerance lines and an optional least-squares
 // trend line. Drawn as one chart in whole-device coordinates.
 #pragma once
 
