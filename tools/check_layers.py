@@ -8,8 +8,11 @@ the folder). Outside src/platform only the C++ standard library's headers may be
 ncurses, SDL, libpng, zlib, chafa and every POSIX file or terminal header (unistd.h,
 fcntl.h, sys/stat.h, termios.h, dirent.h ...) belong to the platform; the command-line
 programs of the shell may also use the command-line parser and the JSON library (CLI11,
-nlohmann-json), which touch no operating-system service. The status record of
-the current work, current_status, is written only by shell/current_work.cpp.
+nlohmann-json), which touch no operating-system service. Within the platform, the
+screen's libraries (SDL, chafa and its glib) are included only by the screen viewers in
+src/platform/viewers/, the library that only the interactive program links, so that
+qvz-batch never loads them. The status record of the current work, current_status, is
+written only by shell/current_work.cpp.
 
 Usage: check_layers.py SRC_DIR    (exit status 1 and one line per fault when any is found)
 """
@@ -31,6 +34,10 @@ LAYERS = {
 
 # Header-only libraries of the shell's command-line programs.
 SHELL_LIBRARIES = {"CLI", "nlohmann"}
+
+# The screen's libraries, and the one folder that may include them.
+SCREEN_LIBRARIES = ("SDL", "chafa", "glib")
+SCREEN_VIEWERS = "platform/viewers/"
 
 STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
@@ -115,6 +122,9 @@ def check_file(src, rel, faults):
                 pass
             elif own != "platform" and name not in STANDARD_HEADERS:
                 faults.append(f"{rel}:{number}: <{name}> may be included only in src/platform")
+            elif name.startswith(SCREEN_LIBRARIES) and not rel.startswith(SCREEN_VIEWERS):
+                faults.append(f"{rel}:{number}: <{name}> may be included only in src/{SCREEN_VIEWERS}"
+                              " (the screen viewers, which qvz-batch does not link)")
             continue
         code, in_block = strip_comments(raw, in_block)
         if "current_status" not in code:

@@ -23,6 +23,7 @@ def run_on(files):
 
 SOUND = {
     "platform/files.cpp": "#include <unistd.h>\n#include <ncurses.h>\n#include \"platform/files.h\"\n",
+    "platform/viewers/screen_viewers.cpp": "#include <SDL.h>\n#include <chafa.h>\n#include \"platform/console.h\"\n",
     "screen/menu.cpp": "#include <vector>\n#include \"platform/console.h\"\n#include \"screen/menu.h\"\n",
     "charts/control/xbar_r.cpp": "#include \"search/search.h\"\n#include \"settings/current_settings.h\"\n",
     "shell/current_work.cpp": "#include \"charts/chart_file.h\"\nvoid f() { current_status.chart_ready = 1; }\n",
@@ -49,6 +50,9 @@ class LayerCheck(unittest.TestCase):
              "charts/chart_file.cpp:1: <unistd.h> may be included only in src/platform"),
             ("screen/hypertext.cpp", "#include <sys/stat.h>\n", "<sys/stat.h> may be included only"),
             ("search/search.cpp", "#include <SDL.h>\n", "<SDL.h> may be included only"),
+            ("platform/graphics.cpp", "#include <SDL2/SDL.h>\n",
+             "platform/graphics.cpp:1: <SDL2/SDL.h> may be included only in src/platform/viewers/"),
+            ("platform/devices/graphics_show.cpp", "#include <chafa.h>\n", "only in src/platform/viewers/"),
             ("shell/main.cpp", "#  include <termios.h>\n", "<termios.h> may be included only"),
             ("consult/consult.cpp", "#include \"consult.h\"\n", "names no layer's folder"),
             ("tools/helper.cpp", "int x;\n", "folder 'tools' has no layer"),

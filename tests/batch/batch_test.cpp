@@ -170,6 +170,17 @@ bool read_ppm_ink(const std::string& path, std::vector<bool>& ink, int& w, int& 
     return static_cast<bool>(in);
 }
 
+// qvz-batch never shows a page, so it links the stand-in for the screen viewers and loads
+// none of the screen's libraries (each costs its start time).
+TEST(BatchCommand, LoadsNoneOfTheScreensLibraries) {
+    test_kit::Scratch dir;
+    ASSERT_EQ(std::system(("ldd " + program() + " > libs.txt").c_str()), 0);
+    const std::string libs = slurp("libs.txt");
+    ASSERT_NE(libs.find("libc.so"), std::string::npos) << libs;
+    for (const char* screen : {"libSDL2", "libchafa", "libglib", "libncurses", "libX11", "libpulse"})
+        EXPECT_EQ(libs.find(screen), std::string::npos) << screen << " in\n" << libs;
+}
+
 TEST(BatchVector, SvgAndPdfRenderToTheFramebuffersPage) {
     test_kit::Scratch dir;
     if (std::system("command -v rsvg-convert > /dev/null && command -v pdftoppm > /dev/null") != 0)

@@ -21,6 +21,8 @@ std::vector<std::uint8_t> text_picture(const Framebuffer& page);
 // The line under the character-cell picture on a terminal: the file the page was saved as,
 // or how to save pages.
 std::string picture_notice(const std::string& saved_as);
+// The page's colours as RGBA pixels.
+std::vector<std::uint8_t> page_rgba(const Framebuffer& page);
 // A page as RGBA pixels for the terminal-graphics library, the highlight colour (yellow)
 // widened by two pixels on every side so that it stays visible in character cells.
 std::vector<std::uint8_t> highlight_widened_rgba(const Framebuffer& page);
