@@ -125,15 +125,40 @@ int make_temp_beside(const std::string& path, std::string& name) {
     return ::mkostemp(name.data(), O_CLOEXEC);
 }
 
+// The throwaway directories (absolute paths, without a slash at the end).
+std::vector<std::string>& throwaway_dirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+// Whether path lies in a throwaway directory (a relative path counts from the current one).
+bool in_throwaway_directory(const std::string& path) {
+    if (throwaway_dirs().empty()) return false;
+    std::string dir = directory_of(path);
+    if (dir.empty() || dir[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) return false;
+        dir = dir == "." ? std::string(cwd) : std::string(cwd) + "/" + dir;
+    }
+    for (const std::string& t : throwaway_dirs())
+        if (dir == t || (dir.size() > t.size() && dir.compare(0, t.size(), t) == 0 && dir[t.size()] == '/'))
+            return true;
+    return false;
+}
+
+enum class Sync { durable, output };
+
 // Finishes a temporary file: permission bits, sync, close, rename over path, sync of the
 // directory. On failure the temporary file is removed and errno tells why.
 // With replace false the temporary file is linked under path instead, which fails (EEXIST)
-// when the name is taken, and then unlinked.
+// when the name is taken, and then unlinked. The syncs are left out for an output file and
+// for a file in a throwaway directory.
 bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t mode, bool ok,
-                 bool replace = true) {
+                 bool replace = true, Sync sync = Sync::durable) {
     int saved = errno;
+    const bool synced = sync == Sync::durable && !in_throwaway_directory(path);
     if (ok && ::fchmod(fd, mode & 0777) != 0) ok = false, saved = errno;
-    if (ok && !layer_fsync(fd)) ok = false, saved = errno;
+    if (ok && synced && !layer_fsync(fd)) ok = false, saved = errno;
     if (::close(fd) != 0 && ok) ok = false, saved = errno;
     if (ok && replace && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false, saved = errno;
     if (ok && !replace) {
@@ -145,6 +170,7 @@ bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t
         errno = saved;
         return false;
     }
+    if (!synced) return true;
     int dfd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         // The new name is in place; a directory that cannot be synced (some file systems
@@ -153,6 +179,19 @@ bool commit_temp(int fd, const std::string& tmp, const std::string& path, mode_t
         ::close(dfd);
     }
     return true;
+}
+
+// The safe writer's steps (write_file_atomic), synced or not.
+bool replace_file(const std::string& path, const void* data, std::size_t size, Sync sync) {
+    struct stat st {};
+    bool exists = false;
+    if (!replaceable(path, st, exists)) return false;
+    const mode_t mode = exists ? (st.st_mode & 0777) : new_file_mode();
+    std::string tmp;
+    int fd = make_temp_beside(path, tmp);
+    if (fd < 0) return false;
+    const bool ok = layer_write_all(fd, data, size);
+    return commit_temp(fd, tmp, path, mode, ok, true, sync);
 }
 
 }  // namespace
@@ -282,15 +321,11 @@ ReadError read_file(const std::string& path, std::vector<std::uint8_t>& out, std
 }
 
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size) {
-    struct stat st {};
-    bool exists = false;
-    if (!replaceable(path, st, exists)) return false;
-    const mode_t mode = exists ? (st.st_mode & 0777) : new_file_mode();
-    std::string tmp;
-    int fd = make_temp_beside(path, tmp);
-    if (fd < 0) return false;
-    const bool ok = layer_write_all(fd, data, size);
-    return commit_temp(fd, tmp, path, mode, ok);
+    return replace_file(path, data, size, Sync::durable);
+}
+
+bool write_output_file(const std::string& path, const void* data, std::size_t size) {
+    return replace_file(path, data, size, Sync::output);
 }
 
 bool write_new_file(const std::string& path, const void* data, std::size_t size) {
@@ -421,6 +456,19 @@ std::string file_error_text(int err) {
         case ENOSPC: return "the disk is full";
         default: return std::strerror(err);
     }
+}
+
+void mark_throwaway_directory(const std::string& dir) {
+    if (!dir.empty()) throwaway_dirs().push_back(dir);
+}
+
+void unmark_throwaway_directory(const std::string& dir) {
+    auto& dirs = throwaway_dirs();
+    for (auto it = dirs.begin(); it != dirs.end(); ++it)
+        if (*it == dir) {
+            dirs.erase(it);
+            return;
+        }
 }
 
 int clean_stale_temp_files(const std::string& dir) {

@@ -59,6 +59,13 @@ ReadError read_file_part(const std::string& path, std::uint64_t offset, std::siz
 // and anything at path that is not a regular file (EISDIR for a directory, EINVAL for a
 // named pipe, a device or a socket). A write that stores nothing is an error (EIO).
 bool write_file_atomic(const std::string& path, const void* data, std::size_t size);
+// The safe writer without its syncs, for output that is made again from its input whenever it
+// is asked for (the pages qvz-batch draws): the same temporary file, permission bits, refusals
+// and rename, so no reader ever finds half a file under path and a failure leaves the old
+// file as it was; only the wait for the disk is left out. A crash of the whole system soon
+// after may lose the new file (or leave it empty), which running the command again mends;
+// work and settings files are never written this way.
+bool write_output_file(const std::string& path, const void* data, std::size_t size);
 // Writes a new file under path, never replacing anything: the bytes go to a temporary file
 // beside it as with write_file_atomic, which is then linked under path; the name appears
 // only once the whole file is written. False with EEXIST when path is taken (by anything,
@@ -83,6 +90,12 @@ bool delete_file(const std::string& path);
 // The reason of a failed file operation in words: the system's own text, except for the
 // refusals of this layer ("it is a symbolic link", "it is not a regular file", ...).
 std::string file_error_text(int err);
+
+// Marks a directory the program made for itself and removes again with everything in it (a
+// scratch directory, platform/scratch_dir.h): the safe writer leaves out its syncs for files
+// in it, as nothing there outlives the run. Unmarked when the directory goes.
+void mark_throwaway_directory(const std::string& dir);
+void unmark_throwaway_directory(const std::string& dir);
 
 // Deletes the temporary files in dir that a run which is no longer alive left behind (a
 // killed run): only regular files named ".qvz-<pid>-" and at least six more characters

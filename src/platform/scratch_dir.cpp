@@ -14,12 +14,14 @@ namespace platform {
 ScratchDirectory::ScratchDirectory() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvz-batch-XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern;
+    if (::mkdtemp(pattern.data())) path_ = absolute_path(pattern);
+    mark_throwaway_directory(path_);
 }
 
 ScratchDirectory::~ScratchDirectory() {
     leave();
     if (path_.empty()) return;
+    unmark_throwaway_directory(path_);
     std::error_code ec;
     fs::remove_all(path_, ec);
 }

@@ -1,5 +1,6 @@
 // A scratch directory: a fresh, private directory in $TMPDIR (or /tmp) that becomes the
 // current directory while it is entered and is removed with everything in it when it goes.
+// Files written in it are not synced to the disk (nothing in it outlives the run).
 #pragma once
 
 #include <string>

@@ -38,6 +38,7 @@ struct PageDevice {
     int width = 640, height = 480;
     bool keep_prompt = false;
     bool displaying = false;  // the display's page is kept; a set-up's is not
+    bool vector = false;      // the display list is kept too (for a vector page)
     bool captured = false;
     platform::DisplayList list;
     platform::Framebuffer page;
@@ -49,7 +50,7 @@ void device_open(int) {
     page.width = g_device.width;
     page.height = g_device.height;
     platform::open_device(page);
-    if (g_device.displaying) {
+    if (g_device.displaying && g_device.vector) {
         g_device.list = {};
         platform::attach_display_list(&g_device.list);
     }
@@ -267,6 +268,7 @@ Outcome chart(const std::string& raw_data, const std::string& chart_type, const 
     g_device.width = options.width;
     g_device.height = options.height;
     g_device.keep_prompt = options.keep_prompt;
+    g_device.vector = format != Format::png;
     install_printer_device(&kPageDevice);
     struct Uninstall {
         ~Uninstall() { install_printer_device(nullptr); }
@@ -277,13 +279,22 @@ Outcome chart(const std::string& raw_data, const std::string& chart_type, const 
     const std::int16_t shown = show_chart(chart_type.c_str(), kChartFile, options.mark_first, options.mark_last,
                                           options.mark_chart.c_str(), "", kDriver);
     if (shown != 1 || !g_device.captured) return {exit_file, "the chart could not be drawn"};
-    const bool written = format == Format::png
-                             ? platform::write_png(g_device.page, target)
-                             : platform::write_vector_page(g_device.list,
-                                                           format == Format::svg   ? platform::VectorFormat::svg
-                                                           : format == Format::pdf ? platform::VectorFormat::pdf
-                                                                                   : platform::VectorFormat::postscript,
-                                                           target);
+    // The page is made again from its data whenever it is asked for, so it is written without
+    // the wait for the disk (platform::write_output_file), still whole or not at all.
+    bool written = false;
+    if (format == Format::png) {
+        const std::vector<std::uint8_t> png = platform::encode_png(g_device.page);
+        errno = EIO;
+        written = !png.empty() && platform::write_output_file(target, png.data(), png.size());
+    } else {
+        std::string page;
+        written = platform::encode_vector_page(g_device.list,
+                                               format == Format::svg   ? platform::VectorFormat::svg
+                                               : format == Format::pdf ? platform::VectorFormat::pdf
+                                                                       : platform::VectorFormat::postscript,
+                                               page) &&
+                  platform::write_output_file(target, page.data(), page.size());
+    }
     if (!written) return {exit_file, out + " cannot be written: " + platform::file_error_text(errno)};
     return {exit_ok, raw_data + " -> " + out};
 }

@@ -104,9 +104,11 @@ TEST_F(Files, EveryInjectedFaultIsReportedAndLosesNothing) {
             EXPECT_NE(std::string(platform::read_error_text(c.read)), "");
         }
         if (c.write_errno != 0) {
-            errno = 0;
-            EXPECT_FALSE(platform::write_file_atomic(at("old"), "new", 3));
-            EXPECT_EQ(errno, c.write_errno);
+            for (auto* write : {&platform::write_file_atomic, &platform::write_output_file}) {
+                errno = 0;
+                EXPECT_FALSE(write(at("old"), "new", 3));
+                EXPECT_EQ(errno, c.write_errno);
+            }
             EXPECT_EQ(platform::can_write_file(at("old")), c.fault == FileFault::full_disk);
             EXPECT_FALSE(platform::copy_file(at("old"), at("copy")));
             EXPECT_FALSE(fs::exists(dir_ / "copy"));
@@ -125,7 +127,8 @@ TEST_F(Files, EveryInjectedFaultIsReportedAndLosesNothing) {
     EXPECT_EQ(platform::file_error_text(ENOSPC), "the disk is full");
 }
 
-// What is at a name decides what the safe writer does; nothing outside the name is touched.
+// What is at a name decides what the safe writer does (synced or not, for output files);
+// nothing outside the name is touched.
 TEST_F(Files, SafeWriterRefusesLinksPipesAndDirectories) {
     spill(dir_ / "target", "someone else's file");
     struct Case {
@@ -143,12 +146,13 @@ TEST_F(Files, SafeWriterRefusesLinksPipesAndDirectories) {
         {"nothing", [](const std::string&, const std::string&) {}, 0},
         {"regular file", [](const std::string& n, const std::string&) { spill(n, "old"); }, 0},
     };
+    for (auto* write : {&platform::write_file_atomic, &platform::write_output_file})
     for (const Case& c : cases) {
         const std::string name = at("work");
         c.make(name, at("target"));
         errno = 0;
         EXPECT_EQ(platform::can_write_file(name), c.refused == 0) << c.what;
-        const bool written = platform::write_file_atomic(name, "new", 3);
+        const bool written = write(name, "new", 3);
         EXPECT_EQ(written, c.refused == 0) << c.what;
         if (c.refused) {
             EXPECT_EQ(errno, c.refused) << c.what;

@@ -86,8 +86,8 @@ void draw(cairo_t* cr, const DisplayList& list) {
 
 }  // namespace
 
-bool write_vector_page(const DisplayList& list, VectorFormat format, const std::string& path) {
-    std::string bytes;
+bool encode_vector_page(const DisplayList& list, VectorFormat format, std::string& bytes) {
+    bytes.clear();
     const double w = list.width, h = list.height;
     cairo_surface_t* surface = nullptr;
     switch (format) {
@@ -117,7 +117,12 @@ bool write_vector_page(const DisplayList& list, VectorFormat format, const std::
         errno = EIO;
         return false;
     }
-    return write_file_atomic(path, bytes.data(), bytes.size());
+    return true;
+}
+
+bool write_vector_page(const DisplayList& list, VectorFormat format, const std::string& path) {
+    std::string bytes;
+    return encode_vector_page(list, format, bytes) && write_file_atomic(path, bytes.data(), bytes.size());
 }
 
 }  // namespace platform

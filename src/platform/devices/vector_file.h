@@ -14,8 +14,11 @@ namespace platform {
 
 enum class VectorFormat { svg, pdf, postscript };
 
-// Writes the list as a file of the format through a temporary file that replaces path
-// only when complete. False on failure (errno tells why; the old file is untouched).
+// The list as a file of the format, in memory. False when cairo fails (errno EIO or ENOMEM).
+bool encode_vector_page(const DisplayList& list, VectorFormat format, std::string& bytes);
+// Writes the list as a file of the format through the safe writer (a temporary file that
+// replaces path only when complete). False on failure (errno tells why; the old file is
+// untouched).
 bool write_vector_page(const DisplayList& list, VectorFormat format, const std::string& path);
 
 }  // namespace platform
