@@ -220,12 +220,37 @@ std::vector<Pattern> parse_patterns(const std::string& text) {
     return out;
 }
 
-std::string run_search(const char* chart_type, const chart_series& series, search_length length) {
+// Watches one chart's search: what the list holds when the exhaustive stage begins is what
+// the class searches found (the rules' stage); a short search never gets there, so all of
+// its patterns are the rules'.
+class StageObserver : public search_observer {
+public:
+    explicit StageObserver(const pattern_list& list) : list_(list) {}
+    void exhaustive_stage() override { rules_ = std::make_unique<pattern_list>(list_); }
+    // The patterns of the rules' stage (all of them when the exhaustive stage did not run).
+    const pattern_list& rules() const { return rules_ ? *rules_ : list_; }
+
+private:
+    const pattern_list& list_;
+    std::unique_ptr<pattern_list> rules_;
+};
+
+// One search of the series: the pattern file's text, and the patterns with their stage.
+std::string run_search(const char* chart_type, const chart_series& series, search_length length,
+                       std::vector<Pattern>& patterns) {
     auto first = std::make_unique<pattern_list>();
     auto second = std::make_unique<pattern_list>();
-    search_observer quiet;
-    search_chart_series(chart_type, series, length, *first, second.get(), quiet, quiet);
-    return chart_pattern_text(*first, series.extra_charts == 1 ? second.get() : nullptr);
+    StageObserver first_stage(*first), second_stage(*second);
+    search_chart_series(chart_type, series, length, *first, second.get(), first_stage, second_stage);
+    const bool two_charts = series.extra_charts == 1;
+    const std::string text = chart_pattern_text(*first, two_charts ? second.get() : nullptr);
+    patterns = parse_patterns(text);
+    // What the class searches alone found is the rules' stage; the rest the windows'.
+    const std::string rules = chart_pattern_text(first_stage.rules(), two_charts ? &second_stage.rules() : nullptr);
+    std::set<std::tuple<std::string, std::string, int, int>> by_rules;
+    for (const Pattern& p : parse_patterns(rules)) by_rules.insert({p.chart, p.name, p.first, p.last});
+    for (Pattern& p : patterns) p.stage = by_rules.count({p.chart, p.name, p.first, p.last}) ? "rules" : "windows";
+    return text;
 }
 
 }  // namespace
@@ -314,13 +339,8 @@ Outcome search(const std::string& raw_data, const std::string& chart_type, const
     if (read_plotted_series(chart_type.c_str(), kChartFile, series) != 1) return {exit_file, "the chart file could not be read back"};
 
     const search_length length = options.long_search ? search_length::long_search : search_length::short_search;
-    const std::string found = run_search(chart_type.c_str(), series, length);
-    std::vector<Pattern> list = parse_patterns(found);
-    // What the class searches alone find is the rules' stage; the rest the windows'.
-    std::set<std::tuple<std::string, std::string, int, int>> by_rules;
-    const std::string rules = options.long_search ? run_search(chart_type.c_str(), series, search_length::short_search) : found;
-    for (const Pattern& p : parse_patterns(rules)) by_rules.insert({p.chart, p.name, p.first, p.last});
-    for (Pattern& p : list) p.stage = by_rules.count({p.chart, p.name, p.first, p.last}) ? "rules" : "windows";
+    std::vector<Pattern> list;
+    const std::string found = run_search(chart_type.c_str(), series, length, list);
 
     if (!pattern_file.empty() && !platform::write_file_atomic(pattern_file, found.data(), found.size()))
         return {exit_file, options.pattern_file + " cannot be written: " + platform::file_error_text(errno)};

@@ -47,6 +47,7 @@ TEST(BatchSearch, FindsExactlyWhatTheInteractiveSearchFinds) {
     for (const shell::DemonstrationSample& s : shell::demonstration_samples()) {
         if (!s.patterns || !chart_type_available(s.chart_type)) continue;
         fs::copy_file(samples / s.raw_data, s.raw_data, fs::copy_options::overwrite_existing);
+        std::vector<batch::Pattern> short_found;
         for (const bool long_search : {false, true}) {
             ASSERT_GT(setup_chart(s.chart_type, s.raw_data, "mlox.cht", 0), 0) << s.raw_data;
             ASSERT_GT(search_patterns(s.chart_type, "mlox.cht", "mlox.pat", "qvz.cfg",
@@ -55,8 +56,18 @@ TEST(BatchSearch, FindsExactlyWhatTheInteractiveSearchFinds) {
             std::string text;
             batch::SearchOptions o;
             o.long_search = long_search;
-            ASSERT_EQ(batch::search(s.raw_data, s.chart_type, o, text).code, batch::exit_ok) << s.raw_data;
+            std::vector<batch::Pattern> found;
+            ASSERT_EQ(batch::search(s.raw_data, s.chart_type, o, text, &found).code, batch::exit_ok) << s.raw_data;
             EXPECT_EQ(text, slurp("mlox.pat")) << s.raw_data << (long_search ? " long" : " short");
+            // A pattern of the long search is the rules' when the short search finds it too.
+            for (const batch::Pattern& p : found) {
+                bool in_short = false;
+                for (const batch::Pattern& q : short_found)
+                    in_short = in_short || (q.chart == p.chart && q.name == p.name && q.first == p.first && q.last == p.last);
+                EXPECT_EQ(p.stage, long_search && !in_short ? "windows" : "rules")
+                    << s.raw_data << ": " << p.chart << " " << p.name << " " << p.first << "-" << p.last;
+            }
+            if (!long_search) short_found = found;
             ++compared;
         }
     }
