@@ -313,13 +313,14 @@ void show_page(std::string_view chart_name);
 // of calling it (after show_page).
 int wait_key_or_click();
 
-// Writes the current page (or any framebuffer) as an 8-bit palette PNG. False on failure.
+// Writes the current page (or any framebuffer) as a 4-bit palette PNG of the 16 colours. False
+// on failure.
 bool save_page_png(const std::string& path);
 bool write_png(const Framebuffer& page, const std::string& path);
 // Encodes into memory (for benchmarks and tests).
 std::vector<std::uint8_t> encode_png(const Framebuffer& page);
-// Reads a PNG written by write_png (or any 8-bit RGB/palette PNG whose colours are all in
-// the palette) back into colour indices. False when the file is not such a PNG.
+// Reads a PNG written by write_png (or any RGB or palette PNG whose colours are all in the
+// palette) back into colour indices. False when the file is not such a PNG.
 bool read_png(const std::string& path, Framebuffer& page);
 
 }  // namespace platform

@@ -74,6 +74,15 @@ TEST_F(Page, PngFilesReadBackAsTheSamePage) {
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
 
+    // Two pixels share a byte of the file: every colour at every place, odd widths too.
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{17, 5}}) {
+        Framebuffer small(w, h);
+        for (std::size_t i = 0; i < small.pixels.size(); ++i) small.pixels[i] = static_cast<std::uint8_t>((i * 7) % 16);
+        ASSERT_TRUE(write_png(small, path));
+        ASSERT_TRUE(read_png(path, back)) << w << "x" << h;
+        EXPECT_EQ(back.pixels, small.pixels) << w << "x" << h;
+    }
+
     std::ofstream(dir / "junk.png") << "not a picture";
     EXPECT_FALSE(read_png((dir / "junk.png").string(), back));
     EXPECT_FALSE(read_png((dir / "missing.png").string(), back));

@@ -1,5 +1,6 @@
-// Pages as PNG files: 8-bit palette images with the 16 standard colours.
+// Pages as PNG files: 4-bit palette images with the 16 standard colours.
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -41,11 +42,15 @@ bool encode(const Framebuffer& page, Sink& sink) {
         return false;
     }
     png_set_write_fn(png, &sink, write_cb, flush_cb);
-    // Fast settings: pages are mostly flat colour, which compresses well at level 1
-    // without row filters.
+    // Fast settings: pages are runs of flat colour, which run-length matching compresses as
+    // well as a full search and several times faster (and without its hash tables), rows
+    // unfiltered. Two pixels go to a byte, and every index is one of the palette's.
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_mem_level(png, 1);
     png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, page.width, page.height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_check_for_invalid_index(png, 0);
+    png_set_IHDR(png, info, page.width, page.height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color pal[16];
     for (int i = 0; i < 16; ++i) {
@@ -56,10 +61,14 @@ bool encode(const Framebuffer& page, Sink& sink) {
     }
     png_set_PLTE(png, info, pal, 16);
     png_write_info(png, info);
-    std::vector<std::uint8_t> row(page.width);
+    // The left pixel of a pair in the high half of its byte.
+    std::vector<std::uint8_t> row((static_cast<std::size_t>(page.width) + 1) / 2);
     for (int y = 0; y < page.height; ++y) {
         const std::uint8_t* src = &page.pixels[static_cast<std::size_t>(y) * page.width];
-        for (int x = 0; x < page.width; ++x) row[x] = src[x] & 15;
+        int x = 0;
+        for (; x + 1 < page.width; x += 2)
+            row[static_cast<std::size_t>(x / 2)] = static_cast<std::uint8_t>(((src[x] & 15) << 4) | (src[x + 1] & 15));
+        if (x < page.width) row[static_cast<std::size_t>(x / 2)] = static_cast<std::uint8_t>((src[x] & 15) << 4);
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
