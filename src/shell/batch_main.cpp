@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,22 @@ std::string base_name(const std::string& path) {
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const auto dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Why the outputs cannot be written as named, or "": an output that is one of the raw data
+// files would replace it, and two raw data files of one name would draw into one output,
+// the second replacing the first.
+std::string output_conflict(const std::vector<std::string>& files, const std::vector<std::string>& targets) {
+    std::map<std::string, std::size_t> first_of;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        for (const std::string& f : files)
+            if (platform::same_file(targets[i], f)) return targets[i] + " is the raw data file " + f + " itself";
+        const auto [at, fresh] = first_of.emplace(targets[i], i);
+        if (!fresh && !platform::same_file(files[at->second], files[i]))
+            return files[at->second] + " and " + files[i] + " would both be written to " + targets[i] +
+                   "; give them different names or draw them in separate runs";
+    }
+    return {};
 }
 
 // A progress bar on standard error while it is a terminal.
@@ -202,17 +219,22 @@ int main(int argc, char** argv) {
             return batch::exit_usage;
         }
         const std::string ext = format_name.empty() ? "png" : format_name;
+        std::vector<std::string> targets;
+        for (const std::string& f : files) targets.push_back(out.empty() ? out_dir + "/" + base_name(f) + "." + ext : out);
+        if (const std::string why = output_conflict(files, targets); !why.empty()) {
+            std::fprintf(stderr, "qvz-batch: %s\n", why.c_str());
+            return batch::exit_usage;
+        }
         if (!out_dir.empty() && !platform::make_directories(out_dir)) {
             std::fprintf(stderr, "qvz-batch: cannot make %s: %s\n", out_dir.c_str(), std::strerror(errno));
             return batch::exit_file;
         }
         if (!out_dir.empty()) batch::format_of("x." + ext, format);
+        std::map<std::string, std::string> target_of;
+        for (std::size_t i = 0; i < files.size(); ++i) target_of[files[i]] = targets[i];
         return run_files(
             files, jobs,
-            [&](const std::string& f) {
-                const std::string target = out.empty() ? out_dir + "/" + base_name(f) + "." + ext : out;
-                return pack(batch::chart(f, type, target, format, o));
-            },
+            [&](const std::string& f) { return pack(batch::chart(f, type, target_of.at(f), format, o)); },
             [](const std::string&, const std::string&) {}, "drawn");
     }
 
@@ -225,6 +247,12 @@ int main(int argc, char** argv) {
     if (!pattern_out.empty() && files.size() != 1) {
         std::fputs("qvz-batch: -o writes the pattern file of one raw data file\n", stderr);
         return batch::exit_usage;
+    }
+    if (!pattern_out.empty()) {
+        if (const std::string why = output_conflict(files, {pattern_out}); !why.empty()) {
+            std::fprintf(stderr, "qvz-batch: %s\n", why.c_str());
+            return batch::exit_usage;
+        }
     }
     o.pattern_file = pattern_out;
     // Several files: one JSON array, one CSV table, or text lines led by the file name.

@@ -101,6 +101,12 @@ TEST(BatchCommand, ExitCodesAndMessages) {
     std::ofstream("letters.dat") << "T\nS\nV\nH\n1.5 2.5\n4,2 3\n";
     std::ofstream("tabs.dat") << "T\nS\nV\nH\n1.5\t2.5\n";
     std::ofstream("two.dat") << "T\nS\nV\nH\n1.5 2.5\n";
+    fs::copy_file(shaft, "mine.dat");
+    fs::create_directories("a");
+    fs::create_directories("b");
+    fs::copy_file(shaft, "a/x.dat");
+    fs::copy_file(samples / "bore.dat", "b/x.dat");
+    fs::copy_file(shaft, "page.png");
     struct Case {
         std::string args;
         int code;
@@ -120,12 +126,21 @@ TEST(BatchCommand, ExitCodesAndMessages) {
         {"chart " + shaft + " --type XBAR_R -o x.png --size 12", 2, "--size"},
         {"search --type XBAR_R", 2, "files is required"},
         {"frobnicate", 2, ""},
+        // An output that would replace a raw data file, or one output for two files.
+        {"search mine.dat --type XBAR_R -o mine.dat", 2, "mine.dat is the raw data file mine.dat itself"},
+        {"chart page.png --type XBAR_R -o ./page.png", 2, "./page.png is the raw data file page.png itself"},
+        {"chart a/x.dat b/x.dat --type XBAR_R --out-dir out2", 2, "a/x.dat and b/x.dat would both be written to out2/x.png"},
     };
     for (const Case& c : cases) {
         std::string err;
         EXPECT_EQ(run(c.args, nullptr, &err), c.code) << c.args << "\n" << err;
         EXPECT_NE(err.find(c.said), std::string::npos) << c.args << "\n" << err;
     }
+    EXPECT_EQ(slurp("mine.dat"), slurp(shaft));
+    EXPECT_EQ(slurp("page.png"), slurp(shaft));
+    EXPECT_FALSE(fs::exists("out2")) << "nothing is drawn into a shared output";
+    // The same file named twice is no conflict.
+    EXPECT_EQ(run("chart a/x.dat ./a/x.dat --type XBAR_R --out-dir out3"), 0);
 }
 
 TEST(BatchCommand, ManyFilesWithWorkersGoOnAfterBadOnes) {
