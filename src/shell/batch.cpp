@@ -358,7 +358,8 @@ std::string patterns_json(const std::string& file, const std::vector<Pattern>& p
     for (const Pattern& p : patterns)
         array.push_back({{"file", file}, {"chart", p.chart}, {"pattern", p.name}, {"first", p.first},
                          {"last", p.last}, {"score", p.score}, {"stage", p.stage}});
-    return array.dump(2) + "\n";
+    // A file name is bytes: one that is not UTF-8 is written with U+FFFD for each bad byte.
+    return array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 namespace {

@@ -92,6 +92,11 @@ TEST(BatchSearch, JsonAndCsvHoldEveryPatternWithItsStage) {
     EXPECT_EQ(entries, lines);
     EXPECT_NE(json.find("\"stage\": \"windows\""), std::string::npos) << "the shift comes from the windows";
     EXPECT_NE(json.find("\"stage\": \"rules\""), std::string::npos);
+
+    // A file name that is not UTF-8 is still named in the JSON, its bad byte replaced.
+    fs::copy_file(raw, "lot\xff.gph");
+    ASSERT_EQ(run("search 'lot\xff.gph' --type XBAR_R --short --format json", &json), 0) << json;
+    EXPECT_NE(json.find("\"file\": \"lot\xef\xbf\xbd.gph\""), std::string::npos) << json;
 }
 
 TEST(BatchCommand, ExitCodesAndMessages) {
