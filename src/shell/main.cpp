@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "Usage: qvz [RAW_DATA_FILE [CHART_TYPE [PATTERN_FILE]]]\n"
     "       qvz -a          the demonstration menu\n"
     "       qvz -d SECONDS  the slide show of every chart type, then the main menu\n"
-    "       qvz --help | --version\n"
+    "       qvz -h | --help | --version\n"
     "\n"
     "QVZ: statistical process control in an 80 x 25 text terminal. Started in the directory\n"
     "of your raw data files; a raw data file and chart type given here stay fixed for the\n"
@@ -25,11 +25,18 @@ constexpr const char* kUsage =
     "Environment: QVZ_DATA_DIR (the system's data), QVZ_GRAPHICS=inline|window|text|png,\n"
     "QVZ_CAPTURE_DIR, QVZ_NO_MOUSE, QVZ_LPT1, QVZ_LPT2, QVZ_COM1, QVZ_COM2. See qvz(1).\n";
 
-// --help and --version are answered before the terminal is touched; every other argument
-// keeps its meaning for the main menu.
+// --help and --version are answered before the terminal is touched, and an option this
+// program does not have is refused there; every other argument keeps its meaning for the
+// main menu.
 bool answered_at_once(int argc, char** argv, int& code) {
     if (argc < 2) return false;
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (std::strncmp(argv[1], "--", 2) == 0 && std::strcmp(argv[1], "--help") != 0 &&
+        std::strcmp(argv[1], "--version") != 0) {
+        std::fprintf(stderr, "qvz: unknown option \"%s\"; qvz --help lists the arguments\n", argv[1]);
+        code = 2;
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, stdout);
     } else if (std::strcmp(argv[1], "--version") == 0) {
         const auto dirs = platform::locate_system_dirs(argv[0]);

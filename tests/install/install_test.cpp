@@ -109,10 +109,9 @@ TEST(ManualPages, NameEveryOptionAndExitCode) {
     for (const std::string* page : {&batch_page, &qvz_page}) {
         const auto at = page->find("EXIT STATUS");
         ASSERT_NE(at, std::string::npos);
-        for (const char* code : {"0", "1", "3"})
+        for (const char* code : {"0", "1", "2", "3"})
             EXPECT_NE(page->find(std::string("\n       ") + code + " ", at), std::string::npos) << "exit code " << code;
     }
-    EXPECT_NE(batch_page.find("\n       2 ", batch_page.find("EXIT STATUS")), std::string::npos) << "exit code 2";
 }
 
 // --help and --version answer on standard output and never draw on the terminal; the
@@ -127,6 +126,11 @@ TEST(InteractiveProgram, HelpAndVersionAnswerWithoutTheTerminal) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind(std::string("qvz ") + QVZ_PROJECT_VERSION + "\n", 0), 0u) << version.out;
     for (const Ran* r : {&help, &version}) EXPECT_EQ(r->out.find('\x1b'), std::string::npos) << "escape sequence";
+    EXPECT_EQ(run("TERM=dumb " + qvz + " -h", true).out, help.out) << "-h is --help";
+    // An option the program does not have is refused, not taken as a raw data file's name.
+    const Ran unknown = run("TERM=dumb " + qvz + " --frobnicate", true);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.out.find("unknown option \"--frobnicate\""), std::string::npos) << unknown.out;
     // Output that cannot be written is a failure, not a silent success.
     if (fs::exists("/dev/full")) {
         EXPECT_NE(run(qvz + " --version >/dev/full").status, 0);
