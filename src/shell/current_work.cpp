@@ -34,19 +34,28 @@ void forget_search() {
     work.pattern_count = 0;
 }
 
+// Why the chart is no chart to use, said again (with the way back) when an item that needs
+// it is chosen.
+std::string refusal_text;
+
+// A message box's text ("\n***** ... *****\n") with the ways to set the chart up again.
+// With the raw data file preset on the command line item A is disabled: leaving the option
+// menu sets the chart up again as well.
+std::string with_way_back(std::string text) {
+    const std::string end = " *****\n";
+    if (text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+        text.resize(text.size() - end.size());
+    return text + "; choose the raw data file again, or open and leave Chart Options, to set it up again" + end;
+}
+
 // The chart is no chart to use: the panel shows it as not valid and C to F read nothing.
-void chart_not_ready() {
+void chart_not_ready(const std::string& why) {
     work.chart_ready = 0;
     work.setup_failed = 1;
+    refusal_text = why.empty() ? std::string() : with_way_back(why);
 }
 
 std::string reason_text(int error) { return error ? platform::file_error_text(error) : std::string("no reason given"); }
-
-void report_setup_failure(std::int16_t result, int error) {
-    const std::string text =
-        setup_failure_text(result, error, work.chart_type, work.raw_data_file, work.chart_file);
-    if (!text.empty()) show_error_box(text.c_str());
-}
 
 void set_up(bool keep_search) {
     if (!keep_search) forget_search();
@@ -60,8 +69,9 @@ void set_up(bool keep_search) {
         work.chart_ready = 1;
         return;
     }
-    chart_not_ready();
-    report_setup_failure(result, error);
+    const std::string text = setup_failure_text(result, error, work.chart_type, work.raw_data_file, work.chart_file);
+    chart_not_ready(text);
+    if (!text.empty()) show_error_box(text.c_str());
 }
 
 }  // namespace
@@ -135,6 +145,8 @@ void tell_if_unavailable() {
 bool chart_file_usable() {
     if (!work.chart_ready || !work.valid_chart || work.setup_failed) {
         beep();
+        // A chart whose set-up failed, or whose file was refused, says why again.
+        if (work.setup_failed && !refusal_text.empty()) show_error_box(refusal_text.c_str());
         return false;
     }
     int error = 0;
@@ -146,9 +158,9 @@ bool chart_file_usable() {
         case chart_origin::unreadable: text += "cannot be read (" + reason_text(error) + ")"; break;
         default: text += "was not made from \"" + std::string(work.raw_data_file) + "\""; break;
     }
-    text += "; choose the raw data file again *****\n";
-    chart_not_ready();
-    show_error_box(text.c_str());
+    text += " *****\n";
+    chart_not_ready(text);
+    show_error_box(refusal_text.c_str());
     return false;
 }
 

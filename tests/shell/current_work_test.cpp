@@ -86,12 +86,17 @@ TEST_F(CurrentWork, ASetUpOnAFullDiskSaysWhyAndTheOldChartIsNeitherShownNorSearc
     EXPECT_EQ(valid_chart_row(), "Valid Chart?                   No");
     EXPECT_EQ(test_kit::read_bytes("mlox.cht"), old_chart) << "the old chart file is kept as it was";
 
-    // Neither the display nor the search reads the old chart: each beeps and does nothing.
+    // Neither the display nor the search reads the old chart: each beeps and says again why
+    // there is no chart, and how to set it up again.
     con_->screens.clear();
     std::ofstream("mlox.pat") << "X    3    9 shift_up 0.970\n";
     int bells = con_->bells;
     shell::show_current_chart();
+    EXPECT_TRUE(con_->shown("The XBAR_R chart was not set up")) << "Display Chart says why";
+    EXPECT_TRUE(con_->shown("or open and leave Chart Options, to set it up again"));
+    con_->screens.clear();
     shell::run_short_search();
+    EXPECT_TRUE(con_->shown("The XBAR_R chart was not set up")) << "the search says why";
     EXPECT_EQ(con_->bells, bells + 2);
     EXPECT_EQ(current_status.search_state, search_state::none);
     EXPECT_EQ(current_status.pattern_count, 0);
@@ -166,6 +171,13 @@ TEST_F(CurrentWork, DisplayAndSearchRefuseAChartFileThatIsNotTheCurrentDatasChar
             EXPECT_EQ(valid_chart_row(), "Valid Chart?                   No") << what;
         }
     }
+    // The box names a way back that a preset raw data file leaves open: leaving the option
+    // menu sets the chart up again.
+    EXPECT_TRUE(con_->shown("or open and leave Chart Options, to set it up again"));
+    fs::remove_all("mlox.cht");
+    shell::set_up_again();
+    EXPECT_EQ(current_status.chart_ready, 1);
+    EXPECT_EQ(chart_file_origin("XBAR_R", "mlox.cht", "shaft.dat"), chart_origin::same);
 }
 
 TEST_F(CurrentWork, TheSearchOfTheCurrentChartStillRuns) {

@@ -395,14 +395,22 @@ TEST_F(Dialogs, AChartFileThatCannotBeWrittenIsNoChartToShow) {
     fs::create_directory("mlox.cht");
     std::string a0 = "qvz", a1 = "shaft.dat", a2 = "XBAR_R";
     char* argv[] = {a0.data(), a1.data(), a2.data()};
-    // The set-up's message and the box with its reason wait for a key each; then C only
-    // beeps, and the user leaves.
-    con_->key(' ').key(' ').key('C').key('\r').key(27).ext(scan::down).key('\r');
+    // The set-up's message and the box with its reason wait for a key each; then C beeps
+    // and says the reason again in a box, and the user leaves.
+    con_->key(' ').key(' ').key('C').key('\r').key(' ').key(27).ext(scan::down).key('\r');
     int bells = con_->bells;
     main_menu(3, argv);
     EXPECT_EQ(current_status.valid_chart, 1);
     EXPECT_EQ(current_status.chart_ready, 0);
     EXPECT_GT(con_->bells, bells) << "Display Chart beeps instead of doing nothing";
+    int boxes = 0;
+    bool shown = false;
+    for (const std::string& screen : con_->screens) {
+        const bool now = screen.find("could not be created") != std::string::npos;
+        boxes += now && !shown ? 1 : 0;
+        shown = now;
+    }
+    EXPECT_GE(boxes, 2) << "the reason is shown at the set-up and again at Display Chart";
     EXPECT_TRUE(con_->script_empty());
 }
 
