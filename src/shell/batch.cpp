@@ -300,6 +300,15 @@ Outcome chart(const std::string& raw_data, const std::string& chart_type, const 
     } uninstall;
     const std::int16_t made = setup_chart(chart_type.c_str(), w.name().c_str(), kChartFile, kDriver);
     if (made <= 0) return {made == chart_data_unusable ? exit_unsuitable : exit_file, setup_failure(made)};
+    if (options.mark_first > 0) {
+        // Marks beyond the chart's points would ring nothing, and say nothing of it.
+        const std::string marks = "--mark " + std::to_string(options.mark_first) + "-" + std::to_string(options.mark_last);
+        chart_series series;
+        if (is_diagram_type(chart_type.c_str()) || read_plotted_series(chart_type.c_str(), kChartFile, series) != 1)
+            return {exit_usage, marks + ": marks are rung on the points of a control chart; " + chart_type + " is a diagram"};
+        if (options.mark_last > series.point_count)
+            return {exit_usage, marks + ": the chart has " + std::to_string(series.point_count) + " points"};
+    }
     g_device.displaying = true;
     const std::int16_t shown = show_chart(chart_type.c_str(), kChartFile, options.mark_first, options.mark_last,
                                           options.mark_chart.c_str(), "", kDriver);

@@ -129,6 +129,8 @@ TEST(BatchCommand, ExitCodesAndMessages) {
         {"chart " + shaft + " --type XBAR_R -o adir/no/such.png", 3, "cannot be written"},
         {"chart " + shaft + " --type XBAR_R -o x.gif", 2, "extension"},
         {"chart " + shaft + " --type XBAR_R -o x.png --size 12", 2, "--size"},
+        {"chart " + shaft + " --type XBAR_R -o x.png --mark 20-99", 2, "--mark 20-99: the chart has 25 points"},
+        {"chart " + (samples / "division.bar").string() + " --type BAR -o x.png --mark 1-2", 2, "BAR is a diagram"},
         {"search --type XBAR_R", 2, "files is required"},
         {"frobnicate", 2, ""},
         // An output that would replace a raw data file, or one output for two files.
