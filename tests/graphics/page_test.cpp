@@ -113,6 +113,13 @@ TEST_F(Page, EveryShownPageIsCapturedUnderItsNumberAndChartName) {
     con->key('y');
     EXPECT_EQ(wait_key_or_click(), 'y');
     EXPECT_FALSE(fs::exists(dir / "0004-X-Bar_R_Chart.png"));
+    // The next run goes on after the pages saved there, replacing none of them.
+    gfx::reset_capture_numbering();
+    line(0, 420, 600, 420);
+    show_page("XBAR_R");
+    EXPECT_TRUE(fs::exists(dir / "0004-XBAR_R.png"));
+    ASSERT_TRUE(read_png((dir / "0001-XBAR_R.png").string(), back));
+    EXPECT_EQ(back.pixels, first.pixels);
     EXPECT_EQ(gfx::capture_name(12, ""), "0012-page.png");
     EXPECT_EQ(gfx::capture_name(3, "a/../b"), "0003-a____b.png");
 }

@@ -1,6 +1,7 @@
 // Showing finished pages: the choice of the viewer (the screen viewers are in
 // platform/viewers/; where the program has none, or nothing can be shown, the PNG-only view
 // here), the capture of every shown page and the wait for a key or a click.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -107,12 +108,30 @@ void choose_viewer() {
     session.viewer = std::make_unique<PngViewer>();
 }
 
+// The highest number of a page already saved in dir ("NNNN-....png"), 0 when none.
+int highest_capture_number(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int highest = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        const std::size_t len = std::strlen(n);
+        if (len < 9 || n[4] != '-' || std::strcmp(n + len - 4, ".png") != 0) continue;
+        if (!std::all_of(n, n + 4, [](char c) { return c >= '0' && c <= '9'; })) continue;
+        highest = std::max(highest, (n[0] - '0') * 1000 + (n[1] - '0') * 100 + (n[2] - '0') * 10 + (n[3] - '0'));
+    }
+    ::closedir(d);
+    return highest;
+}
+
 void capture(const Framebuffer& page, std::string_view name) {
     last_capture.clear();
     const std::string dir = env("QVZ_CAPTURE_DIR");
     if (dir.empty()) return;
     // The capture directory is made when it does not exist yet (one level, as named).
     if (!is_directory(dir)) ::mkdir(dir.c_str(), 0777);
+    // A run goes on after the pages an earlier run saved there, never replacing them.
+    if (capture_count == 0) capture_count = highest_capture_number(dir);
     const std::string path = dir + "/" + capture_name(++capture_count, name);
     if (write_png(page, path)) {
         last_capture = path;

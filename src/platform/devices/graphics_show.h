@@ -43,7 +43,8 @@ std::string capture_name(int number, std::string_view chart_name);
 // them.
 void set_wait_limit_ms(int ms);
 
-// Starts the capture numbering again from 0001 (tests only).
+// Starts the capture numbering again, as a new run does: after the highest number saved in
+// the capture directory (tests only).
 void reset_capture_numbering();
 
 }  // namespace platform::gfx
