@@ -125,7 +125,9 @@ int run_files(const std::vector<std::string>& files, int jobs,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command(int argc, char** argv) {
     CLI::App app{"qvz-batch: QVZ's raw data checks, charts and pattern searches without the screen.\n"
                  "Exit codes: 0 success; 1 the data do not suit the chart (with several files: any file failed);\n"
                  "2 usage; 3 a file could not be read or written."};
@@ -301,6 +303,21 @@ int main(int argc, char** argv) {
             first = false;
         }
         std::printf("%s\n]\n", all.c_str());
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = run_command(argc, argv);
+    // Patterns, lines or help that did not reach standard output (a full disk, a closed
+    // pipe) are a failure, not a success.
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "qvz-batch: the output could not be written: %s\n",
+                     std::strerror(errno ? errno : EIO));
+        return batch::exit_file;
     }
     return code;
 }

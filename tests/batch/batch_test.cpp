@@ -146,6 +146,14 @@ TEST(BatchCommand, ExitCodesAndMessages) {
     EXPECT_EQ(slurp("mine.dat"), slurp(shaft));
     EXPECT_EQ(slurp("page.png"), slurp(shaft));
     EXPECT_FALSE(fs::exists("out2")) << "nothing is drawn into a shared output";
+    // Patterns that do not reach standard output are no success.
+    if (fs::exists("/dev/full")) {
+        for (const char* args : {" --format json", " --format csv", ""}) {
+            const int status = std::system((program() + " search b/x.dat --type XBAR_R" + args + " > /dev/full 2> err.txt").c_str());
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 3) << args;
+            EXPECT_NE(slurp("err.txt").find("the output could not be written"), std::string::npos) << args;
+        }
+    }
     // The same file named twice is no conflict.
     EXPECT_EQ(run("chart a/x.dat ./a/x.dat --type XBAR_R --out-dir out3"), 0);
 }
