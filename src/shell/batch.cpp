@@ -158,7 +158,9 @@ public:
         if (name_.empty() || name_.size() > 19)
             return {exit_file, "the file name \"" + name_ + "\" has more than 19 characters (or none); rename it"};
         if (!platform::is_regular_file(raw_data)) {
-            errno = platform::is_directory(raw_data) ? EISDIR : ENOENT;
+            // A directory, a named pipe or a device is never opened; a name that is none of
+            // these does not exist.
+            errno = platform::is_directory(raw_data) ? EISDIR : platform::modification_time(raw_data) ? EINVAL : ENOENT;
             return {exit_file, "cannot be read: " + platform::file_error_text(errno)};
         }
         if (!options_file.empty()) {

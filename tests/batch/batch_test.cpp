@@ -103,6 +103,7 @@ TEST(BatchCommand, ExitCodesAndMessages) {
     test_kit::Scratch dir;
     const std::string shaft = (samples / "shaft.dat").string();
     fs::create_directory("adir");
+    ASSERT_EQ(std::system("mkfifo pipe.dat"), 0);
     std::ofstream("letters.dat") << "T\nS\nV\nH\n1.5 2.5\n4,2 3\n";
     std::ofstream("tabs.dat") << "T\nS\nV\nH\n1.5\t2.5\n";
     std::ofstream("two.dat") << "T\nS\nV\nH\n1.5 2.5\n";
@@ -121,6 +122,7 @@ TEST(BatchCommand, ExitCodesAndMessages) {
         {"check " + shaft + " --type XBAR_R", 0, ""},
         {"check missing.dat --type XBAR_R", 3, "missing.dat: cannot be read"},
         {"check adir --type XBAR_R", 3, "adir: cannot be read"},
+        {"check pipe.dat --type XBAR_R", 3, "pipe.dat: cannot be read: it is not a regular file"},
         {"check " + shaft + " --type NOPE", 2, "unknown chart type \"NOPE\""},
         {"check " + shaft + " --type P", 1, "do not suit the P chart"},
         {"check letters.dat --type XMR", 1, "line 6: \"4,2\" is not a plain number"},
