@@ -1,5 +1,6 @@
 #include "search/series_search.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "search/rules.h"
@@ -10,9 +11,12 @@ const class_search_step class_search_steps[6] = {
     {"shifts", find_shifts},                 {"stratification patterns", find_stratification},
 };
 
-bool search_windows(pattern_list& list, int n, const float* z, const window_tables& tables,
-                    search_observer& observer, autocorrelation_sums sums) {
-    const auto features = sums == autocorrelation_sums::lagged ? window_features : window_features_pointwise;
+namespace {
+
+// The reference form: one window at a time, its autocorrelations summed point by point and
+// its five networks evaluated term by term through their masks.
+bool search_windows_pointwise(pattern_list& list, int n, const float* z, const window_tables& tables,
+                              search_observer& observer) {
     window_feature_record f;
     window_score_record q;
     for (int len = n; len >= 5; --len) {
@@ -20,9 +24,44 @@ bool search_windows(pattern_list& list, int n, const float* z, const window_tabl
         observer.window_length(len);
         for (int i = 0; i + len <= n; ++i) {
             if (observer.abort_requested()) return false;
-            features(len, z, n, i, tables, f);
+            window_features_pointwise(len, z, n, i, tables, f);
             score_window(f, q);
             for (int k = 1; k <= window_score_count; ++k) add_pattern(list, k, i + 1, len, q[k - 1]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool search_windows(pattern_list& list, int n, const float* z, const window_tables& tables,
+                    search_observer& observer, window_search_form form) {
+    n = std::min(n, max_search_points);
+    if (form == window_search_form::point_by_point) return search_windows_pointwise(list, n, z, tables, observer);
+    // All windows of one length at a time, their features in columns and the compiled
+    // networks over the columns; the patterns are offered in the same order as one window
+    // at a time would offer them.
+    const window_scorer& scorer = trained_window_scorer();
+    auto columns = std::make_unique<window_feature_columns>();
+    window_score_columns q;
+    for (int len = n; len >= 5; --len) {
+        if (observer.abort_requested()) return false;
+        observer.window_length(len);
+        // The types whose patterns may be this short (shorter ones add_pattern drops unseen).
+        unsigned wanted = 0;
+        for (int k = 0; k < window_score_count; ++k)
+            if (len >= pattern_min_length[k + 1]) wanted |= 1u << k;
+        const int count = n - len + 1;
+        if (wanted != 0) {
+            window_features_columns(len, n, 0, count, tables, *columns);
+            score_columns(scorer, *columns, q, wanted);
+        }
+        for (int i = 0; i < count; ++i) {
+            if (observer.abort_requested()) return false;
+            // add_pattern drops a score below the type's threshold first thing.
+            for (int k = 0; k < window_score_count; ++k)
+                if ((wanted & (1u << k)) && !(q[k][i] < pattern_threshold[k + 1]))
+                    add_pattern(list, k + 1, i + 1, len, q[k][i]);
         }
     }
     return true;

@@ -32,12 +32,16 @@ extern const class_search_step class_search_steps[6];
 bool search_series(pattern_list& list, int n, const float* x, float cl, const float* s,
                    bool short_search, search_observer& observer);
 
-// How the exhaustive stage sums each window's autocorrelations: from the lagged sums of
-// the window tables, or point by point (the reference form, for tests and the benchmark).
-enum class autocorrelation_sums { lagged, point_by_point };
+// The two forms of the exhaustive stage. fast: all windows of one length at a time, their
+// features in columns (window_features_columns, autocorrelations from the lagged sums) and
+// scored by the compiled networks (score_columns). point_by_point: the reference the fast
+// form is held to, one window at a time, each autocorrelation summed over the window's
+// points (window_features_pointwise) and each network evaluated through its term masks
+// (score_window, evaluate_network). Both offer the patterns in the same order; their
+// scores differ only by the rounding of the autocorrelation sums.
+enum class window_search_form { fast, point_by_point };
 
 // The exhaustive stage alone, on an already standardized series whose tables are built.
 // Returns false when it stopped for an abort.
 bool search_windows(pattern_list& list, int n, const float* z, const window_tables& tables,
-                    search_observer& observer,
-                    autocorrelation_sums sums = autocorrelation_sums::lagged);
+                    search_observer& observer, window_search_form form = window_search_form::fast);

@@ -2,6 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+// The loops over many windows are also compiled for processors with wider vector registers
+// and chosen at start-up; they compute exactly the same values either way (the build does
+// not contract multiplications and additions into one rounding, see CMakeLists.txt).
+// Defining QVZ_WIDE_VECTORS empty builds the default form alone.
+#ifndef QVZ_WIDE_VECTORS
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define QVZ_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define QVZ_WIDE_VECTORS
+#endif
+#endif
 
 void standardize_series(int n, const float* x, float* z) {
     if (n <= 0) return;
@@ -30,21 +43,23 @@ void build_window_tables(int n, const float* z, window_tables& t) {
         for (int i = 0; i + k < n; ++i) t.lag[k][i + 1] = t.lag[k][i] + double(z[i]) * double(z[i + k]);
     }
     for (int i = 0; i < n; ++i) {
-        for (int j = i; j < n; ++j) {
-            t.pairs[i][j] = t.pairs[j][i] = 0;
-            t.extremum[i][j] = t.extremum[j][i] = static_cast<std::int16_t>(i);
+        t.pairs[i][i] = 0;
+        t.extremum[i][i] = static_cast<std::int16_t>(i);
+    }
+    // The pairs of i..j are those of i..j-1 and the pairs (k, j), i <= k < j: counted for
+    // every i at once, from k = j-1 down.
+    for (int j = 1; j < n; ++j) {
+        int up = 0, down = 0;
+        for (int i = j - 1; i >= 0; --i) {
+            up += z[i] < z[j];
+            down += z[i] > z[j];
+            t.pairs[i][j] = static_cast<std::int16_t>(t.pairs[i][j - 1] + up);
+            t.pairs[j][i] = static_cast<std::int16_t>(t.pairs[j - 1][i] + down);
         }
     }
     for (int i = 0; i < n; ++i) {
         int lo = i, hi = i;
         for (int j = i + 1; j < n; ++j) {
-            int up = 0, down = 0;
-            for (int k = i; k < j; ++k) {
-                up += z[k] < z[j];
-                down += z[k] > z[j];
-            }
-            t.pairs[i][j] = static_cast<std::int16_t>(t.pairs[i][j - 1] + up);
-            t.pairs[j][i] = static_cast<std::int16_t>(t.pairs[j - 1][i] + down);
             if (z[j] < z[lo]) lo = j;
             if (z[j] > z[hi]) hi = j;
             t.extremum[i][j] = static_cast<std::int16_t>(lo);
@@ -53,11 +68,9 @@ void build_window_tables(int n, const float* z, window_tables& t) {
     }
 }
 
-namespace {
-
-template <bool lagged_sums>
-void features_of(int len, const float* z, int n, int b, const window_tables& t,
-                 window_feature_record& f) {
+// The reference form: one window at a time, each autocorrelation summed over the points.
+void window_features_pointwise(int len, const float* z, int n, int b, const window_tables& t,
+                               window_feature_record& f) {
     const int L = len;
     const int e = b + L - 1;
     const int h = L / 2;
@@ -157,22 +170,12 @@ void features_of(int len, const float* z, int n, int b, const window_tables& t,
     double sum_r2 = 0.0;
     int significant = 0;
     double dz[max_search_points];
-    if (!lagged_sums)
-        for (int j = 0; j < L; ++j) dz[j] = z[b + j] - m;
-    // With the lagged sums: the sum of (z[j] - m)(z[j+k] - m) over j = b .. e-k is
-    // sum z[j] z[j+k] - m (sum z[b .. e-k] + sum z[b+k .. e]) + (L - k) m^2.
-    const double whole = t.d1[e + 1] - t.d1[b];
+    for (int j = 0; j < L; ++j) dz[j] = z[b + j] - m;
     for (int k = 1; k <= K; ++k) {
         double r = 0.0;
         if (V > 0.0 && sum_uu != 0.0) {
             double c = 0.0;
-            if (lagged_sums) {
-                const double head = whole - (t.d1[e + 1] - t.d1[e + 1 - k]);
-                const double tail = whole - (t.d1[b + k] - t.d1[b]);
-                c = (t.lag[k][e + 1 - k] - t.lag[k][b]) - m * (head + tail) + (L - k) * m * m;
-            } else {
-                for (int j = 0; j + k < L; ++j) c += dz[j] * dz[j + k];
-            }
+            for (int j = 0; j + k < L; ++j) c += dz[j] * dz[j + k];
             r = c / V / sum_uu;
         }
         const float rk = static_cast<float>(r);
@@ -188,16 +191,201 @@ void features_of(int len, const float* z, int n, int b, const window_tables& t,
     f[19] = (f[17] > 0.0f && f[18] > 0.0f) ? 1.0f : -1.0f;
 }
 
-}  // namespace
+// The fast form. Every step is a loop over the windows of the columns with the arithmetic
+// of the reference above for one window, operation for operation, so that the compiler
+// can work on several windows at once and every value stays exactly the same.
+QVZ_WIDE_VECTORS
+void window_features_columns(int len, int n, int first, int count, const window_tables& t,
+                             window_feature_columns& out) {
+    constexpr int W = max_windows_of_length;
+    count = std::clamp(count, 0, W);
+    out.len = len;
+    out.first = first;
+    out.count = count;
+    const int L = len;
+    const int h = L / 2;
+    const int h2 = L - h;
 
-void window_features(int len, const float* z, int n, int b, const window_tables& t,
-                     window_feature_record& f) {
-    features_of<true>(len, z, n, b, t, f);
+    // What is the same for every window of this length and series.
+    const double series_var =
+        n > 1 ? (double(t.p2[n]) - double(t.p1[n]) * double(t.p1[n]) / n) / (n - 1) : 0.0;
+    const double flat_bound = constant_window_share * series_var;
+    const double A = (L % 2 == 0) ? std::sqrt(double(L - 1) / L) : 1.0;
+    const double sum_aa = L - 1;
+    const std::int64_t sx = std::int64_t(L) * (L - 1) / 2;
+    const std::int64_t sxx = std::int64_t(L - 1) * L * (2 * L - 1) / 6;
+    const std::int64_t d = std::int64_t(L) * sxx - sx * sx;
+    const double line_divisor = d == 0 ? 1.0 : double(d);
+    const double all_pairs = double(L) * (L - 1);
+    const int K = L / 4 + 1;
+    const float bound = static_cast<float>(1.96 / std::sqrt(double(L)));
+    const float long_window = L >= 10 ? 1.0f : -1.0f;
+
+    // The prefix sums from the window's first point (b) and past its last (b + L), and of
+    // the halves: the first h points end at b + h, the second half begins there, the last h
+    // points begin at b + L - h.
+    const float* p1 = t.p1 + first;
+    const float* p2 = t.p2 + first;
+    const float* p3 = t.p3 + first;
+
+    alignas(64) double m[W], V[W], flat[W], Sd[W], Vd[W], spread[W], no_spread[W];
+    for (int i = 0; i < count; ++i) {
+        const double s1 = double(p1[i + L]) - double(p1[i]);
+        const double s2 = double(p2[i + L]) - double(p2[i]);
+        const double mi = s1 / L;
+        const double Vi = (s2 - L * mi * mi) / (L - 1);
+        const bool is_flat = Vi <= flat_bound;
+        const bool none = is_flat | (Vi <= 0.0);
+        const double Vw = none ? 0.0 : Vi;
+        const double S = std::sqrt(Vw);
+        m[i] = mi;
+        V[i] = Vw;
+        flat[i] = is_flat ? 1.0 : 0.0;
+        // The sums of u below are 0 without spread. Their quotients are formed for every
+        // window, with a divisor of 1 where they are not wanted, and then chosen.
+        Sd[i] = S > 0.0 ? S : 1.0;
+        Vd[i] = S <= 0.0 ? 1.0 : Vw;
+        spread[i] = S > 0.0 ? 1.0 : 0.0;
+        no_spread[i] = S <= 0.0 ? 1.0 : 0.0;
+    }
+    // Sums of u = (z - m) / S and of u^2 over the window and over its halves (the first h
+    // points, the last h, the second half from b + h), and of k * u.
+    alignas(64) double sum_u[W], su_first[W], su_last[W], su_second[W];
+    alignas(64) double sum_uu[W], suu_first[W], suu_second[W], sku[W];
+    for (int i = 0; i < count; ++i) {
+        const double mi = m[i];
+        const double s1 = double(p1[i + L]) - double(p1[i]);
+        const double s2 = double(p2[i + L]) - double(p2[i]);
+        const double a_first = double(p1[i + h]) - double(p1[i]);
+        const double q_first = double(p2[i + h]) - double(p2[i]);
+        const double a_second = double(p1[i + L]) - double(p1[i + h]);
+        const double q_second = double(p2[i + L]) - double(p2[i + h]);
+        const double a_last = double(p1[i + L]) - double(p1[i + L - h]);
+        sum_u[i] = (s1 - L * mi) / Sd[i];
+        su_first[i] = (a_first - h * mi) / Sd[i];
+        su_last[i] = (a_last - h * mi) / Sd[i];
+        su_second[i] = (a_second - h2 * mi) / Sd[i];
+        sum_uu[i] = (s2 - 2.0 * mi * s1 + double(L) * mi * mi) / Vd[i];
+        suu_first[i] = (q_first - 2.0 * mi * a_first + double(h) * mi * mi) / Vd[i];
+        suu_second[i] = (q_second - 2.0 * mi * a_second + double(h2) * mi * mi) / Vd[i];
+        const double s3 = double(p3[i + L]) - double(p3[i]);
+        const int b = first + i;
+        const int e = b + L - 1;
+        const double index_sum = (double(b) + e) * (e - b + 1) / 2.0;
+        sku[i] = (s3 - mi * index_sum) / Sd[i];
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool with = spread[i] != 0.0, without = no_spread[i] != 0.0;
+        sum_u[i] = with ? sum_u[i] : 0.0;
+        su_first[i] = with ? su_first[i] : 0.0;
+        su_last[i] = with ? su_last[i] : 0.0;
+        su_second[i] = with ? su_second[i] : 0.0;
+        sku[i] = with ? sku[i] : 0.0;
+        sum_uu[i] = without ? 0.0 : sum_uu[i];
+        suu_first[i] = without ? 0.0 : suu_first[i];
+        suu_second[i] = without ? 0.0 : suu_second[i];
+    }
+
+    // A square root of a positive value, 0 otherwise.
+    auto root = [](double v) {
+        const float r = static_cast<float>(std::sqrt(v > 0.0 ? v : 0.0));
+        return v > 0.0 ? r : 0.0f;
+    };
+    float* const f0 = out.f[0];
+    float* const f1 = out.f[1];
+    float* const f2 = out.f[2];
+    float* const f3 = out.f[3];
+    for (int i = 0; i < count; ++i) {
+        // Step templates.
+        const double sum_au = A * (su_first[i] - su_last[i]);
+        const double F0 = (sum_uu[i] + 2.0 * sum_au + sum_aa) / L;
+        const double F1 = (sum_uu[i] - 2.0 * sum_au + sum_aa) / L;
+        f0[i] = root(F0);
+        f1[i] = root(F1);
+        // Least-squares line.
+        const double sxy = sku[i] - (first + i) * sum_u[i];
+        const double slope = (L * sxy - double(sx) * sum_u[i]) / line_divisor;
+        f3[i] = d == 0 ? 0.0f : static_cast<float>(slope);
+        f2[i] = d == 0 ? 0.0f : static_cast<float>(sum_u[i] / L - slope * double(sx) / L);
+        // Spread of each half.
+        const double m1 = su_first[i] / h;
+        const double m2 = su_second[i] / h2;
+        const double W1 = (suu_first[i] - h * m1 * m1) / (h - 1);
+        const double W2 = (suu_second[i] - h2 * m2 * m2) / (h2 - 1);
+        out.f[9][i] = root(W1);
+        out.f[10][i] = root(W2);
+    }
+
+    // Rising and falling pairs, where the extremes lie: the table entries first, then the
+    // arithmetic over all windows.
+    alignas(64) double up[W], down[W], to_min[W], to_max[W];
+    for (int i = 0; i < count; ++i) {
+        const int b = first + i;
+        const int e = b + L - 1;
+        up[i] = t.pairs[b][e];
+        down[i] = t.pairs[e][b];
+        // A constant window's first extremes are its first point.
+        to_min[i] = flat[i] != 0.0 ? 0 : t.extremum[b][e] - b;
+        to_max[i] = flat[i] != 0.0 ? 0 : t.extremum[e][b] - b;
+    }
+    for (int i = 0; i < count; ++i) {
+        const bool is_flat = flat[i] != 0.0;
+        const float rising = static_cast<float>(2.0 * up[i] / all_pairs);
+        const float falling = static_cast<float>(2.0 * down[i] / all_pairs);
+        out.f[5][i] = is_flat ? 0.0f : rising;
+        out.f[6][i] = is_flat ? 0.0f : falling;
+        const float pmin = static_cast<float>(to_min[i] / (L - 1));
+        const float pmax = static_cast<float>(to_max[i] / (L - 1));
+        out.f[13][i] = ((pmax >= 0.8f) & (pmin <= 0.2f)) ? 1.0f : -1.0f;
+        out.f[14][i] = ((pmin >= 0.8f) & (pmax <= 0.2f)) ? 1.0f : -1.0f;
+    }
+
+    // Autocorrelations from the lagged sums: the sum of (z[j] - m)(z[j+k] - m) over
+    // j = b .. e-k is sum z[j] z[j+k] - m (sum z[b .. e-k] + sum z[b+k .. e]) + (L - k) m^2.
+    alignas(64) double whole[W], sum_r2[W], significant[W];
+    const double* d1 = t.d1 + first;
+    for (int i = 0; i < count; ++i) {
+        whole[i] = d1[i + L] - d1[i];
+        sum_r2[i] = 0.0;
+        significant[i] = 0.0;
+    }
+    for (int k = 1; k <= K; ++k) {
+        const double* lag = t.lag[k] + first;
+        for (int i = 0; i < count; ++i) {
+            const double head = whole[i] - (d1[i + L] - d1[i + L - k]);
+            const double tail = whole[i] - (d1[i + k] - d1[i]);
+            const double c = (lag[i + L - k] - lag[i]) - m[i] * (head + tail) + (L - k) * m[i] * m[i];
+            const bool some = (V[i] > 0.0) & (sum_uu[i] != 0.0);
+            const double ratio = c / (some ? V[i] : 1.0) / (some ? sum_uu[i] : 1.0);
+            const float rk = static_cast<float>(some ? ratio : 0.0);
+            sum_r2[i] += double(rk) * rk;
+            significant[i] += ((rk >= bound) | (rk <= -bound)) ? 1.0 : 0.0;
+        }
+    }
+
+    // The flags.
+    for (int i = 0; i < count; ++i) {
+        out.f[4][i] = long_window;
+        out.f[7][i] = out.f[5][i] < 0.7f ? 1.0f : -1.0f;
+        out.f[8][i] = out.f[6][i] < 0.7f ? 1.0f : -1.0f;
+        out.f[11][i] = f1[i] >= 1.8f ? 1.0f : -1.0f;
+        out.f[12][i] = f0[i] >= 1.8f ? 1.0f : -1.0f;
+        out.f[15][i] = static_cast<float>(L * sum_r2[i]);
+        const float sig = static_cast<float>(significant[i] / K);
+        out.f[16][i] = sig;
+        const float cyc = sig > 0.1f ? 1.0f : -1.0f;
+        const float centred = ((-0.8f <= f2[i]) & (f2[i] <= 0.8f)) ? 1.0f : -1.0f;
+        out.f[17][i] = cyc;
+        out.f[18][i] = centred;
+        out.f[19][i] = ((cyc > 0.0f) & (centred > 0.0f)) ? 1.0f : -1.0f;
+    }
 }
 
-void window_features_pointwise(int len, const float* z, int n, int b, const window_tables& t,
-                               window_feature_record& f) {
-    features_of<false>(len, z, n, b, t, f);
+void window_features(int len, const float*, int n, int b, const window_tables& t,
+                     window_feature_record& f) {
+    window_feature_columns c;
+    window_features_columns(len, n, b, 1, t, c);
+    for (int k = 0; k < window_feature_count; ++k) f[k] = c.f[k][0];
 }
 
 // ---- networks -------------------------------------------------------------------------
@@ -312,4 +500,154 @@ void score_window(const window_feature_record& f, window_score_record& q) {
     q.fill(-1.0f);
     for (int k = 0; k < window_score_count; ++k)
         q[k] = static_cast<float>(evaluate_network(network_shapes[k], trained_networks[k], f));
+}
+
+// ---- compiled networks ----------------------------------------------------------------
+
+compiled_network compile_network(const network_shape& shape, const network_coefficients& c) {
+    compiled_network net;
+    net.inputs = std::clamp(shape.inputs, 0, max_network_inputs);
+    net.nodes = std::clamp(shape.nodes, 1, max_network_nodes);
+    // As evaluate_network resolves them: a feature's input is the last input that takes it.
+    int position[window_feature_count] = {};
+    for (int k = 0; k < net.inputs; ++k) {
+        net.feature[k] = std::clamp(shape.feature[k], 0, window_feature_count - 1);
+        net.input[k] = c.input[k];
+        position[net.feature[k]] = k;
+    }
+    // Which inputs each term multiplies (0: none, k: xk), as node_terms forms it.
+    static constexpr int uses[node_term_count][3] = {
+        {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0},
+        {1, 2, 0}, {1, 3, 0}, {2, 3, 0}, {1, 2, 3}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    for (int j = 0; j < net.nodes; ++j) {
+        const network_node_shape& ns = shape.node[j];
+        compiled_node& cn = net.node[j];
+        int slot[4] = {compiled_one_slot, compiled_zero_slot, compiled_zero_slot, compiled_zero_slot};
+        for (int k = 0; k < std::min(ns.inputs, 3); ++k) {
+            const int r = ns.ref[k];
+            // A node not yet evaluated reads as zero.
+            if (r >= node_ref(1) && r - node_ref(1) < j)
+                slot[k + 1] = max_network_inputs + (r - node_ref(1));
+            else if (r >= 0 && r < window_feature_count)
+                slot[k + 1] = position[r];
+        }
+        cn.terms = 0;
+        for (int t = 0; t < node_term_count; ++t) {
+            if (!(c.node[j].terms & (1u << t))) continue;
+            cn.coef[cn.terms] = c.node[j].coef[t];
+            cn.factors[cn.terms] = 0;
+            for (int k = 0; k < 3; ++k) {
+                cn.factor[cn.terms][k] = slot[uses[t][k]];
+                if (uses[t][k] != 0) ++cn.factors[cn.terms];
+            }
+            ++cn.terms;
+        }
+    }
+    net.out_scale = c.out_scale;
+    net.out_offset = c.out_offset;
+    return net;
+}
+
+window_scorer make_window_scorer(const network_shape* shapes, const network_coefficients* c) {
+    window_scorer s;
+    for (int k = 0; k < window_score_count; ++k) s.network[k] = compile_network(shapes[k], c[k]);
+    return s;
+}
+
+const window_scorer& trained_window_scorer() {
+    static const window_scorer scorer = make_window_scorer(network_shapes, trained_networks);
+    return scorer;
+}
+
+namespace {
+
+constexpr int W = max_windows_of_length;
+
+// Windows evaluated together by one pass over a node's terms, their sums held in registers.
+constexpr int chunk = 16;
+
+// Four windows side by side (two registers of the default processor, one of the wider).
+constexpr int lane_count = 4;
+constexpr int vectors = chunk / lane_count;
+typedef double lanes __attribute__((vector_size(lane_count * sizeof(double))));
+
+}  // namespace
+
+QVZ_WIDE_VECTORS
+void network_columns(const compiled_network& net, const window_feature_columns& f, double* value) {
+    const int count = f.count;
+    // Whole chunks; the windows past count have inputs of 0 and are not reported.
+    const int padded = (count + chunk - 1) / chunk * chunk;
+    alignas(64) double slot[compiled_slot_count][W];
+    for (int i = 0; i < padded; ++i) slot[compiled_zero_slot][i] = 0.0;
+    for (int i = 0; i < padded; ++i) slot[compiled_one_slot][i] = 1.0;
+    for (int k = 0; k < net.inputs; ++k) {
+        const float* x = f.f[net.feature[k]];
+        const input_normalizer& n = net.input[k];
+        double* in = slot[k];
+        // std::clamp (both comparisons made for every window), then the map.
+        const double lo = n.lo, hi = n.hi, scale = n.scale, offset = n.offset;
+        for (int i = 0; i < count; ++i) {
+            const double v = x[i];
+            const bool below = v < lo, above = hi < v;
+            in[i] = (below ? lo : above ? hi : v) * scale + offset;
+        }
+        for (int i = count; i < padded; ++i) in[i] = 0.0;
+    }
+    for (int j = 0; j < net.nodes; ++j) {
+        const compiled_node& node = net.node[j];
+        double* out = slot[max_network_inputs + j];
+        // The node's value at each chunk of windows: its terms summed in coefficient order
+        // from 0, each product formed as node_terms forms it.
+        for (int w = 0; w < padded; w += chunk) {
+            lanes y[vectors];
+            for (int v = 0; v < vectors; ++v) y[v] = lanes{};
+            for (int t = 0; t < node.terms; ++t) {
+                const double c = node.coef[t];
+                lanes a[vectors], b[vectors], d[vectors];
+                std::memcpy(a, slot[node.factor[t][0]] + w, sizeof a);
+                // A product with fewer factors leaves out the ones (x * 1 is x).
+                switch (node.factors[t]) {
+                case 0:
+                    for (int v = 0; v < vectors; ++v) y[v] += c * 1.0;
+                    break;
+                case 1:
+                    for (int v = 0; v < vectors; ++v) y[v] += c * a[v];
+                    break;
+                case 2:
+                    std::memcpy(b, slot[node.factor[t][1]] + w, sizeof b);
+                    for (int v = 0; v < vectors; ++v) y[v] += c * (a[v] * b[v]);
+                    break;
+                default:
+                    std::memcpy(b, slot[node.factor[t][1]] + w, sizeof b);
+                    std::memcpy(d, slot[node.factor[t][2]] + w, sizeof d);
+                    for (int v = 0; v < vectors; ++v) y[v] += c * (a[v] * b[v] * d[v]);
+                    break;
+                }
+            }
+            for (int v = 0; v < vectors; ++v) std::memcpy(out + w + v * lane_count, &y[v], sizeof y[v]);
+        }
+    }
+    const double* last = slot[max_network_inputs + net.nodes - 1];
+    for (int i = 0; i < count; ++i) value[i] = last[i];
+}
+
+void score_columns(const window_scorer& s, const window_feature_columns& f, window_score_columns& q,
+                   unsigned wanted) {
+    for (int k = 0; k < window_score_count; ++k) {
+        if (!(wanted & (1u << k))) {
+            for (int i = 0; i < f.count; ++i) q[k][i] = -1.0f;
+            continue;
+        }
+        const compiled_network& net = s.network[k];
+        alignas(64) double value[W];
+        network_columns(net, f, value);
+        for (int i = 0; i < f.count; ++i) {
+            const double v = value[i] * net.out_scale + net.out_offset;
+            // A non-number never scores; the rest is clipped as std::clamp clips.
+            const bool number = v == v, below = v < -1.0, above = 1.0 < v;
+            const double r = !number ? -1.0 : below ? -1.0 : above ? 1.0 : v;
+            q[k][i] = static_cast<float>(r);
+        }
+    }
 }

@@ -62,6 +62,22 @@ void window_features(int len, const float* z, int n, int b, const window_tables&
 void window_features_pointwise(int len, const float* z, int n, int b, const window_tables& t,
                                window_feature_record& f);
 
+// The features of consecutive windows of one length, one column per feature: f[k][i] is
+// feature k of the window starting at first + i. Each value is exactly what
+// window_features gives for that window (the windows are computed side by side, so that
+// the compiler can work on several at once; the arithmetic of each is the same).
+inline constexpr int max_windows_of_length = max_search_points - 4;  // windows of 5 points
+struct window_feature_columns {
+    int len = 0, first = 0, count = 0;
+    alignas(64) float f[window_feature_count][max_windows_of_length];
+};
+
+// The windows z[b .. b+len-1] for b = first .. first+count-1 of the series z[0 .. n-1]
+// whose tables t are (5 <= len, 0 <= first, 1 <= count <= max_windows_of_length,
+// first + count - 1 + len <= n).
+void window_features_columns(int len, int n, int first, int count, const window_tables& t,
+                             window_feature_columns& out);
+
 void score_window(const window_feature_record& f, window_score_record& q);
 
 // ---- the scoring networks ------------------------------------------------------------
@@ -134,3 +150,56 @@ double evaluate_network(const network_shape& shape, const network_coefficients& 
 
 // The value of a network input for a feature: clipped and mapped.
 double normalize_input(const input_normalizer& n, double f);
+
+// ---- compiled networks ---------------------------------------------------------------
+// A network prepared once for scoring many windows: each node holds only the terms its
+// coefficients name, in coefficient order, each as a product of three slots (the
+// normalized inputs, then the node values, then a slot of zeros for an input a node lacks
+// and a slot of ones where a term has fewer than three factors; a product with 1 is
+// exact). The score of every window is exactly evaluate_network's: the same products
+// summed in the same order.
+
+inline constexpr int compiled_zero_slot = max_network_inputs + max_network_nodes;
+inline constexpr int compiled_one_slot = compiled_zero_slot + 1;
+inline constexpr int compiled_slot_count = compiled_one_slot + 1;
+
+struct compiled_node {
+    int terms;                       // how many of the arrays below are used
+    double coef[node_term_count];    // the coefficients of the terms, in coefficient order
+    int factor[node_term_count][3];  // each term as (a * b) * d of three slots
+    int factors[node_term_count];    // how many of them are not the ones (they come first)
+};
+
+struct compiled_network {
+    int inputs = 0;
+    int feature[max_network_inputs] = {};
+    input_normalizer input[max_network_inputs] = {};
+    int nodes = 0;
+    compiled_node node[max_network_nodes] = {};
+    double out_scale = 0.0, out_offset = 0.0;
+};
+
+compiled_network compile_network(const network_shape& shape, const network_coefficients& c);
+
+// The value of the network's last node (before the output scale and offset) at every
+// window of the columns: value[i] is evaluate_network's value of that node for window
+// first + i, bit for bit.
+void network_columns(const compiled_network& net, const window_feature_columns& f, double* value);
+
+// The five networks compiled, in score order.
+struct window_scorer {
+    compiled_network network[window_score_count];
+};
+
+window_scorer make_window_scorer(const network_shape* shapes, const network_coefficients* c);
+
+// The scorer of the trained networks, compiled on first use.
+const window_scorer& trained_window_scorer();
+
+// Scores of every window of the columns: q[k][i] is score k of window first + i, equal to
+// score_window's of the same features. Only the networks whose bit (1 << k) is set in
+// wanted are evaluated; the others' scores are -1.
+using window_score_columns = float[window_score_count][max_windows_of_length];
+inline constexpr unsigned all_window_scores = (1u << window_score_count) - 1;
+void score_columns(const window_scorer& s, const window_feature_columns& f, window_score_columns& q,
+                   unsigned wanted = all_window_scores);

@@ -445,7 +445,7 @@ namespace {
 // The patterns the exhaustive stage alone adds to an empty list, at the thresholds of the
 // delivered configuration file.
 pattern_list window_patterns(const std::vector<float>& x,
-                             autocorrelation_sums sums = autocorrelation_sums::lagged) {
+                             window_search_form form = window_search_form::fast) {
     const int n = int(x.size());
     std::vector<float> z(n);
     standardize_series(n, x.data(), z.data());
@@ -454,7 +454,7 @@ pattern_list window_patterns(const std::vector<float>& x,
     pattern_list list;
     init_pattern_list("X", list);
     search_observer quiet;
-    search_windows(list, n, z.data(), *tables, quiet, sums);
+    search_windows(list, n, z.data(), *tables, quiet, form);
     return list;
 }
 
@@ -542,29 +542,67 @@ TEST(SearchStages, FlatTiedAndQuantisedDataGiveNoWindowPattern) {
 
 namespace {
 
-// The window stage finds the same patterns, at every threshold that lets windows through,
-// whether the autocorrelations come from the lagged sums or from the points.
-TEST(SearchStages, LaggedAndPointByPointSumsGiveTheSamePatterns) {
-    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = 0.5f;
-    for (int seed = 0; seed < 8; ++seed) {
+// Charts of 100 points for comparing the two forms of the window stage: each pattern type
+// (and none) over noise of several kinds, and a flat stretch.
+std::vector<std::vector<float>> evaluation_charts() {
+    std::vector<std::vector<float>> charts;
+    for (int seed = 0; seed < 40; ++seed) {
         std::vector<float> x = noise(100, 40 + seed);
+        const std::vector<float> u = noise(100, 140 + seed);
+        const int kind = seed % 5;
         for (int k = 0; k < 100; ++k) {
-            if (seed % 4 == 1) x[k] += 0.08f * float(std::clamp(k - 20, 0, 40));
-            if (seed % 4 == 2 && k >= 55) x[k] += 2.0f;
-            if (seed % 4 == 3) x[k] += 2.0f * float(std::sin(k * 0.5));
+            if (kind == 1) x[k] = float(std::tan(0.45 * 3.14159 * x[k] / 3.0));  // heavy tails
+            if (kind == 2 && k > 0) x[k] += 0.3f * x[k - 1];                     // autocorrelated
+            if (kind == 3) x[k] = 0.5f * std::round(2.0f * x[k]);                // coarse grid
+            if (kind == 4) x[k] = u[k] > 0.0f ? u[k] : 0.5f * x[k];              // skewed
         }
-        const pattern_list fast = window_patterns(x);
-        const pattern_list slow = window_patterns(x, autocorrelation_sums::point_by_point);
-        for (int t = 1; t <= 5; ++t) {
-            ASSERT_EQ(fast.count[t], slow.count[t]) << "seed " << seed << " type " << t;
-            for (int j = 0; j < fast.count[t]; ++j) {
-                EXPECT_EQ(fast.start[t][j], slow.start[t][j]);
-                EXPECT_EQ(fast.end[t][j], slow.end[t][j]);
-                EXPECT_NEAR(fast.score[t][j], slow.score[t][j], 1e-4);
+        const int shape = (seed / 5) % 8;
+        for (int k = 0; k < 100; ++k) {
+            if (shape == 1) x[k] += 0.08f * float(std::clamp(k - 20, 0, 40));
+            if (shape == 2) x[k] -= 0.06f * float(std::clamp(k - 50, 0, 45));
+            if (shape == 3 && k >= 55) x[k] += 2.0f;
+            if (shape == 4 && k >= 30) x[k] -= 1.5f;
+            if (shape == 5) x[k] += 2.0f * float(std::sin(k * 0.5));
+            if (shape == 6 && k >= 40 && k < 60) x[k] = 0.0f;
+        }
+        charts.push_back(x);
+    }
+    return charts;
+}
+
+// The fast form of the window stage and its point-by-point reference write the same pattern
+// files on the evaluation charts, at the delivered thresholds and at a threshold that lets
+// many windows through; the scores agree within the rounding of the autocorrelation sums.
+TEST(SearchStages, FastAndPointByPointFormsWriteTheSamePatternFiles) {
+    ASSERT_GE(read_search_cfg((std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg").c_str()), 22);
+    const std::vector<std::vector<float>> charts = evaluation_charts();
+    for (const float threshold : {0.0f, 0.5f}) {
+        if (threshold > 0.0f)
+            for (int t = 1; t <= 5; ++t) pattern_threshold[t] = threshold;
+        int patterns = 0;
+        for (std::size_t c = 0; c < charts.size(); ++c) {
+            const pattern_list fast = window_patterns(charts[c]);
+            const pattern_list slow = window_patterns(charts[c], window_search_form::point_by_point);
+            std::string fast_file, slow_file;
+            write_pattern_list(fast_file, fast);
+            write_pattern_list(slow_file, slow);
+            EXPECT_EQ(fast_file, slow_file) << "chart " << c << ", thresholds " << (threshold > 0.0f ? "0.5" : "delivered");
+            for (int t = 1; t <= 5; ++t) {
+                ASSERT_EQ(fast.count[t], slow.count[t]) << "chart " << c << " type " << t;
+                patterns += fast.count[t];
+                for (int j = 0; j < fast.count[t]; ++j) {
+                    EXPECT_EQ(fast.start[t][j], slow.start[t][j]);
+                    EXPECT_EQ(fast.end[t][j], slow.end[t][j]);
+                    EXPECT_NEAR(fast.score[t][j], slow.score[t][j], 1e-4);
+                }
             }
         }
+        EXPECT_GT(patterns, 40) << "the charts should show patterns to compare";
     }
-    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = default_pattern_threshold[t];
+    for (int t = 0; t < pattern_types; ++t) {
+        pattern_threshold[t] = default_pattern_threshold[t];
+        pattern_overlap[t] = default_pattern_overlap[t];
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -162,39 +164,60 @@ TEST(WindowFeatures, LongestWindowSlope) {
     EXPECT_EQ(f[18], -1.0f);
 }
 
-// The autocorrelations from the lagged sums agree with the sums over the window's points, on
-// every window of series with and without patterns and with a flat stretch.
-TEST(WindowFeatures, LaggedSumsAgreeWithPointByPointSums) {
+// The fast form (all windows of a length side by side, autocorrelations from the lagged
+// sums) against the point-by-point reference, on every window of series with and without
+// patterns, with a flat stretch and recorded on a coarse grid: the features that do not
+// come from the autocorrelations are the very same values, the others agree within the
+// stated tolerance; one window alone (window_features) is its column, bit for bit.
+TEST(WindowFeatures, FastFormAgreesWithThePointByPointReference) {
     std::uint32_t state = 99;
     auto uniform = [&] {
         state = state * 1664525u + 1013904223u;
         return float(state >> 8) / float(1u << 24) - 0.5f;
     };
-    std::vector<std::vector<float>> series(4, std::vector<float>(100));
+    std::vector<std::vector<float>> series(5, std::vector<float>(100));
     for (int k = 0; k < 100; ++k) {
         series[0][k] = 3.0f * uniform();
         series[1][k] = 2.0f * uniform() + 0.05f * k;
         series[2][k] = 2.0f * uniform() + 1.5f * float(std::sin(k * 0.6));
         series[3][k] = k >= 30 && k < 60 ? 0.25f : 2.0f * uniform() + 10.0f;
+        series[4][k] = std::round(4.0f * uniform());
     }
+    series.push_back(std::vector<float>(series[1].begin(), series[1].begin() + 37));
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    auto columns = std::make_unique<window_feature_columns>();
     for (const std::vector<float>& x : series) {
-        std::vector<float> z(100);
-        standardize_series(100, x.data(), z.data());
+        const int n = int(x.size());
+        std::vector<float> z(n);
+        standardize_series(n, x.data(), z.data());
         const prepared p = prepare(z);
-        for (int len = 5; len <= 100; ++len) {
-            for (int b = 0; b + len <= 100; ++b) {
-                window_feature_record fast, slow;
-                window_features(len, p.z.data(), 100, b, *p.t, fast);
-                window_features_pointwise(len, p.z.data(), 100, b, *p.t, slow);
+        for (int len = 5; len <= n; ++len) {
+            window_features_columns(len, n, 0, n - len + 1, *p.t, *columns);
+            ASSERT_EQ(columns->count, n - len + 1);
+            for (int b = 0; b + len <= n; ++b) {
+                window_feature_record one, slow;
+                window_features(len, p.z.data(), n, b, *p.t, one);
+                window_features_pointwise(len, p.z.data(), n, b, *p.t, slow);
                 for (int i = 0; i < window_feature_count; ++i) {
-                    // A flag may differ only where its lag sits on the significance bound.
-                    if (i == 16 || i == 17 || i == 19) continue;
-                    ASSERT_NEAR(fast[i], slow[i], 1e-5 * std::max(1.0f, std::fabs(slow[i])))
-                        << "f" << i << " of the window " << b << "+" << len;
+                    const float fast = columns->f[i][b];
+                    ASSERT_EQ(bits(fast), bits(one[i])) << "f" << i << " of the window " << b << "+" << len;
+                    if (i < 15 || i == 18) {
+                        ASSERT_EQ(bits(fast), bits(slow[i])) << "f" << i << " of the window " << b << "+" << len;
+                    } else if (i == 15) {
+                        ASSERT_NEAR(fast, slow[i], 1e-5 * std::max(1.0f, std::fabs(slow[i])))
+                            << "f15 of the window " << b << "+" << len;
+                    } else if (i == 16) {
+                        // A lag may differ only where it sits on the significance bound.
+                        ASSERT_NEAR(fast, slow[i], 1.0 / (len / 4 + 1) + 1e-6) << "f16 of the window " << b << "+" << len;
+                    }
                 }
-                ASSERT_NEAR(fast[16], slow[16], 1.0 / (len / 4 + 1) + 1e-6);
             }
         }
+        // A part of the windows, as the training tool takes them one by one.
+        window_features_columns(20, n, 7, 3, *p.t, *columns);
+        window_feature_record f8;
+        window_features(20, p.z.data(), n, 8, *p.t, f8);
+        for (int i = 0; i < window_feature_count; ++i) ASSERT_EQ(bits(columns->f[i][1]), bits(f8[i])) << i;
     }
 }
 
@@ -256,6 +279,96 @@ TEST(ScoreWindow, TrainedNetworksRankAClearTrendAboveNoise) {
         EXPECT_GE(q, -1.0f);
         EXPECT_LE(q, 1.0f);
     }
+}
+
+// The compiled networks give evaluate_network's scores bit for bit: for the trained
+// coefficients and for any others of the same shapes (every term present, terms a node's
+// shape does not allow, scattered terms, wide clip ranges), on the features of real windows
+// and on features beyond every clip range, non-numbers among them, in chunks that do not
+// fill the last group of windows.
+TEST(ScoreColumns, CompiledNetworksScoreExactlyAsEvaluateNetwork) {
+    std::uint32_t state = 2024;
+    auto uniform = [&] {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24) - 0.5;
+    };
+    auto random_coefficients = [&](bool every_term, double spread) {
+        std::vector<network_coefficients> c(window_score_count);
+        for (int k = 0; k < window_score_count; ++k) {
+            for (int i = 0; i < max_network_inputs; ++i)
+                c[k].input[i] = {-spread, spread * (1.0 + uniform()), 1.0 + uniform(), uniform()};
+            for (int j = 0; j < max_network_nodes; ++j) {
+                c[k].node[j].terms =
+                    every_term ? 0x3fff : static_cast<std::uint16_t>((state >> 9) & 0x3fff);
+                uniform();
+                for (int t = 0; t < node_term_count; ++t) c[k].node[j].coef[t] = 2.0 * uniform();
+            }
+            c[k].out_scale = 1.0 + uniform();
+            c[k].out_offset = 0.3 * uniform();
+        }
+        return c;
+    };
+    std::vector<std::vector<network_coefficients>> sets;
+    sets.emplace_back(trained_networks, trained_networks + window_score_count);
+    sets.push_back(random_coefficients(true, 1.5));
+    sets.push_back(random_coefficients(false, 1.5));
+    sets.push_back(random_coefficients(false, 40.0));
+
+    // Columns: the windows of 30 points of a trend series, and 13 windows of made-up
+    // features.
+    std::vector<float> x(100);
+    for (int k = 0; k < 100; ++k) x[k] = float(uniform() + 0.03 * k);
+    std::vector<float> z(100);
+    standardize_series(100, x.data(), z.data());
+    const prepared p = prepare(z);
+    std::vector<std::unique_ptr<window_feature_columns>> columns;
+    columns.push_back(std::make_unique<window_feature_columns>());
+    window_features_columns(30, 100, 0, 71, *p.t, *columns.back());
+    columns.push_back(std::make_unique<window_feature_columns>());
+    window_feature_columns& made = *columns.back();
+    made.count = 13;
+    for (int k = 0; k < window_feature_count; ++k)
+        for (int i = 0; i < made.count; ++i) made.f[k][i] = float(8.0 * uniform());
+    made.f[5][3] = std::numeric_limits<float>::quiet_NaN();
+    made.f[2][4] = std::numeric_limits<float>::infinity();
+    made.f[0][5] = -std::numeric_limits<float>::infinity();
+    made.f[9][6] = 1e30f;
+
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        const window_scorer scorer = make_window_scorer(network_shapes, sets[set].data());
+        for (const auto& c : columns) {
+            window_score_columns q;
+            score_columns(scorer, *c, q);
+            double last[window_score_count][max_windows_of_length];
+            for (int k = 0; k < window_score_count; ++k) network_columns(scorer.network[k], *c, last[k]);
+            for (int i = 0; i < c->count; ++i) {
+                window_feature_record f;
+                for (int k = 0; k < window_feature_count; ++k) f[k] = c->f[k][i];
+                for (int k = 0; k < window_score_count; ++k) {
+                    double nodes[max_network_nodes];
+                    const float expected =
+                        static_cast<float>(evaluate_network(network_shapes[k], sets[set][k], f, nodes));
+                    const double node = nodes[network_shapes[k].nodes - 1];
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(last[k][i]), std::bit_cast<std::uint64_t>(node))
+                        << "set " << set << ", window " << i << ", network " << k << ": " << last[k][i]
+                        << " instead of " << node;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(q[k][i]), std::bit_cast<std::uint32_t>(expected))
+                        << "set " << set << ", window " << i << ", network " << k << ": " << q[k][i]
+                        << " instead of " << expected;
+                }
+            }
+        }
+    }
+    // Networks left out score -1, and the trained scorer is the trained networks'.
+    window_score_columns q;
+    score_columns(trained_window_scorer(), *columns[0], q, 1u << 2);
+    window_feature_record f;
+    for (int k = 0; k < window_feature_count; ++k) f[k] = columns[0]->f[k][9];
+    window_score_record one;
+    score_window(f, one);
+    EXPECT_EQ(q[2][9], one[2]);
+    EXPECT_EQ(q[0][9], -1.0f);
+    EXPECT_EQ(q[4][70], -1.0f);
 }
 
 }  // namespace
