@@ -1,5 +1,6 @@
 #include "platform/workers.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -67,6 +68,13 @@ struct Child {
 };
 
 }  // namespace
+
+void keep_freed_memory() {
+    // Blocks up to 32 MB come from the heap (a 640 x 480 page and its copies among them),
+    // and the heap keeps up to 256 MB of freed memory at its top.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 

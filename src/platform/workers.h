@@ -23,6 +23,12 @@ using DoneFn = std::function<void(std::size_t task, const WorkResult& result)>;
 // run. A child that dies before it reports gives its task status -1 and a message.
 bool run_in_workers(std::size_t count, int workers, const WorkFn& work, const DoneFn& done);
 
+// Keeps the memory freed by one piece of work for the next instead of handing it back to
+// the system at once: a chart's page and its copies are a few hundred kilobytes each, which
+// would otherwise be mapped and zeroed anew for every file. For a program that runs many
+// short tasks (qvz-batch); call it once at the start.
+void keep_freed_memory();
+
 // Whether a descriptor is a terminal (for progress output).
 bool is_terminal(int fd);
 

@@ -310,6 +310,7 @@ int run_command(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::keep_freed_memory();
     const int code = run_command(argc, argv);
     // Patterns, lines or help that did not reach standard output (a full disk, a closed
     // pipe) are a failure, not a success.
