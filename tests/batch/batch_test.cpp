@@ -11,6 +11,8 @@
 #include <string>
 
 #include "charts/chart_file.h"
+#include "platform/devices/vector_file.h"
+#include "platform/display_list.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "search/search.h"
@@ -248,6 +250,45 @@ TEST(BatchVector, SvgAndPdfRenderToTheFramebuffersPage) {
             EXPECT_GE(ink_within_one_pixel(page, ink, w, h), 0.99) << type << " " << rendered;
         }
     }
+}
+
+// Dotted and dashed lines either way, the bitmap font's dots and filled bars lie on whole
+// pixels in a vector page, so rendered at its size it is the framebuffer's page exactly:
+// every pixel in its palette colour, none blurred.
+TEST(BatchVector, DashesDotsAndBarsRenderPixelForPixel) {
+    test_kit::Scratch dir;
+    if (std::system("command -v rsvg-convert > /dev/null") != 0) GTEST_SKIP() << "rsvg-convert missing";
+    using namespace platform;
+    open_device(DeviceSpec{DeviceKind::screen, 64, 48, 96, 96});
+    DisplayList list;
+    attach_display_list(&list);
+    setcolor(WHITE);
+    setlinestyle(DOTTED_LINE, 0, NORM_WIDTH);
+    line(2, 2, 61, 2);
+    line(61, 4, 2, 4);
+    setcolor(LIGHTGREEN);
+    setlinestyle(DASHED_LINE, 0, NORM_WIDTH);
+    line(1, 4, 1, 43);
+    line(3, 43, 3, 4);
+    setfillstyle(SOLID_FILL, RED);
+    bar(20, 8, 40, 18);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    setcolor(YELLOW);
+    outtextxy(8, 24, "QVZ 8");
+    const Framebuffer page = current_page();
+    list.width = page.width;
+    list.height = page.height;
+    attach_display_list(nullptr);
+    closegraph();
+    std::string svg;
+    ASSERT_TRUE(encode_vector_page(list, VectorFormat::svg, svg));
+    ASSERT_TRUE(write_file_atomic("page.svg", svg.data(), svg.size()));
+    ASSERT_EQ(std::system("rsvg-convert -o rendered.png page.svg"), 0);
+    Framebuffer got;
+    ASSERT_TRUE(read_png("rendered.png", got)) << "a pixel off the palette: a blurred edge";
+    ASSERT_EQ(got.width, page.width);
+    EXPECT_EQ(got.pixels, page.pixels);
+    EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "the dots as one dashed line";
 }
 
 TEST(BatchChart, APageOfAnySizeIsDrawnAtThatSize) {

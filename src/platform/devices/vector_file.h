@@ -1,11 +1,12 @@
 // Pages as vector drawings: a page's display list written as SVG, PDF or PostScript through
 // cairo. Segments become stroked lines one device pixel wide with round ends and joins,
-// rectangles filled rectangles over their pixels (one pixel high or wide: lines with
-// square-cut ends along their middle, which cover the same pixels), arcs stroked elliptic
-// arcs; each item is clipped to the rectangle it was drawn under, and the items of one run
-// of the same clip and colour share one path of each kind. Colours are the 16-colour palette; the page background
-// is the framebuffer's black. One device pixel is one unit of the drawing (a point in PDF
-// and PostScript, a pixel in SVG).
+// rectangles filled rectangles over their pixels, arcs stroked elliptic arcs; dotted and
+// dashed level or upright lines become dashed lines, and rectangles one pixel high or wide
+// lines with square-cut ends, both covering exactly their pixels. Each item is clipped to
+// the rectangle it was drawn under, and the items of one run of the same clip and colour
+// share their paths. Colours are the 16-colour palette; the page background is the
+// framebuffer's black. One device pixel is one unit of the drawing (a point in PDF and
+// PostScript, a pixel in SVG).
 #pragma once
 
 #include <string>
