@@ -254,7 +254,8 @@ void push_key(int key) { con().keys.push_back(key); }
 void set_break_mode(BreakMode mode) { con().break_mode = mode; }
 BreakMode break_mode() { return con().break_mode; }
 
-std::string read_line(int max_len) {
+std::string read_line(int max_len, bool* refused) {
+    if (refused) *refused = false;
     std::string line;
     int x0 = wherex(), y0 = wherey();
     auto redraw = [&](std::size_t old_len) {
@@ -268,7 +269,11 @@ std::string read_line(int max_len) {
     for (;;) {
         int k = getch();
         if (k == 0) {
-            getch();  // extended keys have no meaning in the field
+            // Extended keys have no meaning in the field; a character it cannot hold is said.
+            if (getch() == scan::untypable) {
+                bell();
+                if (refused) *refused = true;
+            }
             continue;
         }
         if (k == '\r' || k == '\n') break;

@@ -47,6 +47,10 @@ inline constexpr int shift_tab = 15, f1 = 59, f2 = 60, f3 = 61, home = 71, up = 
                      del = 83, ctrl_left = 115, ctrl_right = 116, ctrl_end = 117,
                      ctrl_pgdn = 118, ctrl_home = 119, ctrl_pgup = 132, ctrl_up = 141,
                      ctrl_down = 145;
+// A character typed that the screen's characters (code page 437) do not hold, or one of
+// its pictures for a control code: no key of the PC's, so that the line input can refuse
+// it instead of losing it unseen.
+inline constexpr int untypable = 255;
 }
 
 struct MouseEvent {
@@ -142,7 +146,9 @@ void set_break_mode(BreakMode mode);
 BreakMode break_mode();
 // The line input field at the cursor: printable characters, Backspace, Enter ends,
 // Esc empties the field; at most max_len characters. Echoes in the current attribute.
-std::string read_line(int max_len = 81);
+// A character it cannot take rings the bell; refused, when given, is set when one of them
+// was an untypable character (scan::untypable), which the line then lacks.
+std::string read_line(int max_len = 81, bool* refused = nullptr);
 
 // ---- mouse driver (interrupt 33h services in 8 x 8 pixel cells) -----------------------
 // One driver call: ax selects the service (0 reset, 1 show, 2 hide, 3 position and

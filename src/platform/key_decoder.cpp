@@ -243,8 +243,9 @@ DecodeResult decode_utf8(std::string_view s) {
         cp = (cp << 6) | (c & 0x3F);
     }
     int code = unicode_to_cp437(cp);
-    // No such character in code page 437, or one of its pictures for a control code.
-    if (code < 32 || code == 127) return ignored(len);
+    // No such character in code page 437, or one of its pictures for a control code: a key
+    // that says so, for the line input to refuse.
+    if (code < 32 || code == 127) return key_result(extended_key | scan::untypable, len);
     return key_result(code, len);
 }
 

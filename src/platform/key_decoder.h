@@ -26,7 +26,8 @@ struct DecodeResult {
 // Decodes the first event of bytes (which must not be empty). Understands the VT/xterm
 // cursor and function keys in their CSI and SS3 forms with xterm's modifier parameters
 // (";5" Ctrl), the rxvt and Linux console function keys, SGR (1006) and X10 mouse reports,
-// and UTF-8 characters, which become their code-page-437 codes (ignored where it has none).
+// and UTF-8 characters, which become their code-page-437 codes (extended_key |
+// scan::untypable where it has none).
 // Backspace arrives as 8 for both ^H and DEL; Enter as 13.
 DecodeResult decode_input(std::string_view bytes);
 

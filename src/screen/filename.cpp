@@ -168,13 +168,13 @@ void get_file_name(char* name, std::size_t name_size, const char* prompt, int ro
         platform::set_cursor(platform::CursorShape::solid);
 
         std::string answer;
-        bool cancelled = false;
+        bool cancelled = false, untypable = false;
         for (;;) {
             if (platform::kbhit()) {
                 // The name is taken whole, blanks and all (a blank is part of a good name);
                 // only a line of nothing but blanks is no answer. Typed in the screen's
                 // characters, it is opened by its UTF-8 form, the form names have on disk.
-                std::string line = platform::read_line(file_name_field);
+                std::string line = platform::read_line(file_name_field, &untypable);
                 if (line.find_first_not_of(" \t") != std::string::npos) answer = platform::cp437_to_utf8(line);
                 break;
             }
@@ -198,6 +198,13 @@ void get_file_name(char* name, std::size_t name_size, const char* prompt, int ro
             if (mouse_moved(&mrow, &mcol)) mouse_show();
         }
         if (cancelled) return;
+        // A name typed with a character the field could not take lacks it: it is refused
+        // rather than taken cut. The list shows every name.
+        if (untypable) {
+            show_error_box("***** A character of that name cannot be typed here: choose the file from the "
+                           "list (Enter on an empty line) *****");
+            continue;
+        }
         if (answer.empty()) answer = "*.*";
         if (answer.find('*') != std::string::npos) {
             std::string chosen;

@@ -29,6 +29,9 @@ const std::vector<KeyCase> key_cases = {
     {"e acute in UTF-8", "\xc3\xa9", 130},
     {"sigma in UTF-8", "\xcf\x83", 229},
     {"box corner in UTF-8", "\xe2\x95\x94", 201},
+    {"a UTF-8 character code page 437 lacks (euro)", "\xe2\x82\xac", X | scan::untypable},
+    {"a CJK character", "\xe6\x97\xa5", X | scan::untypable},
+    {"a code page picture of a control code (smiley)", "\xe2\x98\xba", X | scan::untypable},
     {"Up", "\x1b[A", X | scan::up},
     {"Down", "\x1b[B", X | scan::down},
     {"Right", "\x1b[C", X | scan::right},
@@ -134,8 +137,6 @@ TEST(KeyDecoder, MeaninglessInputIsSkippedWhole) {
         {"F13", "\x1b[25~", 5},
         {"a private-mode report", "\x1b[?1;2c", 7},
         {"wheel up", "\x1b[<64;10;5M", 11},
-        {"a UTF-8 character code page 437 lacks (euro)", "\xe2\x82\xac", 3},
-        {"a code page picture of a control code (smiley)", "\xe2\x98\xba", 3},
         {"a stray continuation byte", "\x80", 1},
         {"a sequence cut by a control byte", "\x1b[1\r", 3},
     };

@@ -229,4 +229,12 @@ TEST_F(FileName, NamesAreUtf8OnDiskAndCp437OnTheScreen) {
     con = &use_recording_console();
     con->keys(std::string(17, 'a') + "\x81\r");
     EXPECT_EQ(ask(), std::string(17, 'a') + "\xC3\xBC");
+    // A character the screen cannot hold ("日" of "日本.dat") is refused with the name, never
+    // dropped from it: ".dat" is not what was typed.
+    con = &use_recording_console();
+    con->ext(platform::scan::untypable).ext(platform::scan::untypable).keys(".dat\r").key(' ').keys("ok\r");
+    const int bells = con->bells;
+    EXPECT_EQ(ask(), "ok");
+    EXPECT_TRUE(con->shown("A character of that name cannot be typed here"));
+    EXPECT_EQ(con->bells, bells + 2);
 }
