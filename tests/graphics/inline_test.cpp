@@ -137,7 +137,9 @@ TEST(Inline, WithoutPictureSupportTheCellPictureIsDrawnInSymbols) {
     EXPECT_EQ(t.raw.find("\x1b_G"), std::string::npos) << "no kitty commands";
     EXPECT_EQ(t.raw.find("\x1bP"), std::string::npos) << "no sixels";
     EXPECT_EQ(t.raw.rfind("\x1b[1;1H", 0), 0u) << testing::PrintToString(t.raw.substr(0, 40));
-    EXPECT_NE(t.raw.find(";1H\x1b[2KPress a key."), std::string::npos) << "the last row says how to save";
+    EXPECT_NE(t.raw.find(";1H\x1b[2KQVZ_GRAPHICS=inline: no pictures in this terminal; text instead.  Press a key."),
+              std::string::npos)
+        << "the last row says why the pictures asked for are not shown";
     EXPECT_EQ(t.suspends, 1);
     closegraph();
     EXPECT_EQ(t.resumes, 1) << "the text screen comes back";

@@ -163,6 +163,40 @@ TEST(CellPicture, TheHighlightIsWidenedAndTheLineBelowSaysHowToSave) {
     EXPECT_EQ(gfx::picture_notice("cap/0001-X.png"), "Press a key.  Saved as cap/0001-X.png");
 }
 
+TEST_F(Page, AViewQvzGraphicsAsksForInVainIsSaidUnderThePicture) {
+    struct Case {
+        const char* forced;
+        PageView chosen;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"", PageView::text, ""},
+        {"text", PageView::text, ""},
+        {"window", PageView::window, ""},
+        {"inline", PageView::window, ""},
+        {"window", PageView::text, "QVZ_GRAPHICS=window: no window can be opened here; text instead"},
+        {"inline", PageView::text, "QVZ_GRAPHICS=inline: no pictures in this terminal; text instead"},
+        {"sixel", PageView::text, "QVZ_GRAPHICS=sixel is not inline, window, text or png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gfx::forced_view_note(c.forced, c.chosen), c.note) << c.forced;
+
+    // Without a display the window asked for gives way to the character cells, and the
+    // line under the picture says why, within the screen's 80 columns.
+    closegraph();
+    setenv("QVZ_GRAPHICS", "window", 1);
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved_display = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    int gd = 0, gm = 0;
+    initgraph(&gd, &gm, "");
+    EXPECT_EQ(page_view(), PageView::text);
+    const std::string line = gfx::picture_notice("");
+    EXPECT_EQ(line, "QVZ_GRAPHICS=window: no window can be opened here; text instead.  Press a key.");
+    EXPECT_LE(line.size(), 80u);
+    if (!saved_display.empty()) setenv("DISPLAY", saved_display.c_str(), 1);
+}
+
 TEST_F(Page, ACaptureThatCannotBeWrittenDoesNotStopTheChart) {
     setenv("QVZ_CAPTURE_DIR", "/nonexistent/capture", 1);
     draw_something();

@@ -71,6 +71,7 @@ int capture_count = 0;
 std::string last_capture;  // the file the page last shown was saved as, or empty
 int wait_limit_ms = 0;
 bool capture_failure_reported = false;
+std::string forced_note;  // forced_view_note of the view chosen
 
 bool display_available() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
@@ -101,11 +102,13 @@ void choose_viewer() {
         if (viewer && viewer->start()) {
             session.view = v;
             session.viewer = std::move(viewer);
+            forced_note = forced_view_note(forced, v);
             return;
         }
     }
     session.view = PageView::png_only;
     session.viewer = std::make_unique<PngViewer>();
+    forced_note = forced_view_note(forced, PageView::png_only);
 }
 
 // The highest number of a page already saved in dir ("NNNN-....png"), 0 when none.
@@ -229,8 +232,21 @@ std::vector<std::uint8_t> highlight_widened_rgba(const Framebuffer& page) {
 }
 
 std::string picture_notice(const std::string& saved_as) {
+    if (!forced_note.empty())
+        return forced_note + ".  Press a key." + (saved_as.empty() ? std::string() : "  Saved as " + saved_as);
     if (saved_as.empty()) return "Press a key.  QVZ_CAPTURE_DIR=DIR saves every chart as a PNG file in DIR.";
     return "Press a key.  Saved as " + saved_as;
+}
+
+std::string forced_view_note(const std::string& forced, PageView chosen) {
+    if (forced.empty()) return {};
+    if (forced != "inline" && forced != "window" && forced != "text" && forced != "png")
+        return "QVZ_GRAPHICS=" + forced.substr(0, 12) + " is not inline, window, text or png";
+    if (forced == "window" && chosen != PageView::window)
+        return "QVZ_GRAPHICS=window: no window can be opened here; text instead";
+    if (forced == "inline" && chosen != PageView::inline_image && chosen != PageView::window)
+        return "QVZ_GRAPHICS=inline: no pictures in this terminal; text instead";
+    return {};
 }
 
 std::string png_only_notice(const std::string& saved_as) {

@@ -19,8 +19,11 @@ void show_close();
 std::vector<std::uint8_t> text_picture(const Framebuffer& page);
 
 // The line under the character-cell picture on a terminal: the file the page was saved as,
-// or how to save pages.
+// or how to save pages; led by forced_view_note when QVZ_GRAPHICS asked for another view.
 std::string picture_notice(const std::string& saved_as);
+// Why the view QVZ_GRAPHICS names (forced) is not the one shown (chosen), in a few words;
+// empty when it is, or when nothing was forced.
+std::string forced_view_note(const std::string& forced, PageView chosen);
 // The page's colours as RGBA pixels.
 std::vector<std::uint8_t> page_rgba(const Framebuffer& page);
 // A page as RGBA pixels for the terminal-graphics library, the highlight colour (yellow)
