@@ -4,16 +4,15 @@
 #include <cmath>
 #include <cstring>
 
-// The loops over many windows are also compiled for processors with wider vector registers
-// and chosen at start-up; they compute exactly the same values either way (the build does
-// not contract multiplications and additions into one rounding, see CMakeLists.txt).
-// Defining QVZ_WIDE_VECTORS empty builds the default form alone.
-#ifndef QVZ_WIDE_VECTORS
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The loops over many windows are also compiled for processors with AVX2 (wider vector
+// registers) and chosen when the program starts; they compute exactly the same values
+// either way (the build does not contract a multiplication and an addition into one
+// rounding, see CMakeLists.txt). QVZ_DEFAULT_VECTORS_ONLY builds the default form alone.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(QVZ_DEFAULT_VECTORS_ONLY)
+#define QVZ_AVX2 1
 #define QVZ_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define QVZ_WIDE_VECTORS
-#endif
 #endif
 
 void standardize_series(int n, const float* x, float* z) {
@@ -566,15 +565,21 @@ constexpr int W = max_windows_of_length;
 // Windows evaluated together by one pass over a node's terms, their sums held in registers.
 constexpr int chunk = 16;
 
-// Four windows side by side (two registers of the default processor, one of the wider).
-constexpr int lane_count = 4;
-constexpr int vectors = chunk / lane_count;
-typedef double lanes __attribute__((vector_size(lane_count * sizeof(double))));
+// Windows side by side in one register: two for the default processor, four for one with
+// AVX2.
+template <int count> struct lanes_of;
+template <> struct lanes_of<2> {
+    typedef double type __attribute__((vector_size(2 * sizeof(double))));
+};
+template <> struct lanes_of<4> {
+    typedef double type __attribute__((vector_size(4 * sizeof(double))));
+};
 
-}  // namespace
-
-QVZ_WIDE_VECTORS
-void network_columns(const compiled_network& net, const window_feature_columns& f, double* value) {
+template <int lane_count>
+[[gnu::always_inline]] inline void network_kernel(const compiled_network& net, const window_feature_columns& f,
+                                                  double* value) {
+    using lanes = typename lanes_of<lane_count>::type;
+    constexpr int vectors = chunk / lane_count;
     const int count = f.count;
     // Whole chunks; the windows past count have inputs of 0 and are not reported.
     const int padded = (count + chunk - 1) / chunk * chunk;
@@ -630,6 +635,23 @@ void network_columns(const compiled_network& net, const window_feature_columns& 
     }
     const double* last = slot[max_network_inputs + net.nodes - 1];
     for (int i = 0; i < count; ++i) value[i] = last[i];
+}
+
+#ifdef QVZ_AVX2
+__attribute__((target("avx2"))) void network_columns_avx2(const compiled_network& net,
+                                                          const window_feature_columns& f, double* value) {
+    network_kernel<4>(net, f, value);
+}
+#endif
+
+}  // namespace
+
+void network_columns(const compiled_network& net, const window_feature_columns& f, double* value) {
+#ifdef QVZ_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return network_columns_avx2(net, f, value);
+#endif
+    network_kernel<2>(net, f, value);
 }
 
 void score_columns(const window_scorer& s, const window_feature_columns& f, window_score_columns& q,
