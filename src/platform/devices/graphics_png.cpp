@@ -2,7 +2,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <bit>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,6 +30,28 @@ void flush_cb(png_structp) {}
 
 void quiet_warning(png_structp, png_const_charp) {}
 
+// A row of colour indices two to a byte, the left pixel of a pair in the high half; eight
+// pixels at a time where the machine is little-endian.
+void pack_row(const std::uint8_t* src, int width, std::uint8_t* out) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, src + x, 8);
+            v &= 0x0F0F0F0F0F0F0F0Full;
+            // Bytes 0, 2, 4, 6 become (pixel 2k << 4) | pixel 2k + 1; then they close up.
+            v = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFull;
+            v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+            v = (v | (v >> 16)) & 0x00000000FFFFFFFFull;
+            const std::uint32_t packed = static_cast<std::uint32_t>(v);
+            std::memcpy(out + x / 2, &packed, 4);
+        }
+    }
+    for (; x + 1 < width; x += 2)
+        out[x / 2] = static_cast<std::uint8_t>(((src[x] & 15) << 4) | (src[x + 1] & 15));
+    if (x < width) out[x / 2] = static_cast<std::uint8_t>((src[x] & 15) << 4);
+}
+
 bool encode(const Framebuffer& page, Sink& sink) {
     if (page.width < 1 || page.height < 1) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet_warning);
@@ -47,7 +71,7 @@ bool encode(const Framebuffer& page, Sink& sink) {
     // unfiltered. Two pixels go to a byte, and every index is one of the palette's.
     png_set_compression_level(png, 1);
     png_set_compression_strategy(png, Z_RLE);
-    png_set_compression_mem_level(png, 1);
+    png_set_compression_mem_level(png, 5);
     png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_check_for_invalid_index(png, 0);
     png_set_IHDR(png, info, page.width, page.height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -61,14 +85,9 @@ bool encode(const Framebuffer& page, Sink& sink) {
     }
     png_set_PLTE(png, info, pal, 16);
     png_write_info(png, info);
-    // The left pixel of a pair in the high half of its byte.
     std::vector<std::uint8_t> row((static_cast<std::size_t>(page.width) + 1) / 2);
     for (int y = 0; y < page.height; ++y) {
-        const std::uint8_t* src = &page.pixels[static_cast<std::size_t>(y) * page.width];
-        int x = 0;
-        for (; x + 1 < page.width; x += 2)
-            row[static_cast<std::size_t>(x / 2)] = static_cast<std::uint8_t>(((src[x] & 15) << 4) | (src[x + 1] & 15));
-        if (x < page.width) row[static_cast<std::size_t>(x / 2)] = static_cast<std::uint8_t>((src[x] & 15) << 4);
+        pack_row(&page.pixels[static_cast<std::size_t>(y) * page.width], page.width, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
