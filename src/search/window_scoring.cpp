@@ -564,6 +564,7 @@ constexpr int W = max_windows_of_length;
 
 // Windows evaluated together by one pass over a node's terms, their sums held in registers.
 constexpr int chunk = 16;
+static_assert(W % 4 == 0, "the columns hold whole registers of windows");
 
 // Windows side by side in one register: two for the default processor, four for one with
 // AVX2.
@@ -575,14 +576,59 @@ template <> struct lanes_of<4> {
     typedef double type __attribute__((vector_size(4 * sizeof(double))));
 };
 
+// The node's value at the windows w .. w + vectors * lanes - 1: its terms summed in
+// coefficient order from 0, each product formed as node_terms forms it.
+template <class lanes, int vectors>
+[[gnu::always_inline]] inline void node_values(const compiled_node& node, const double (*slot)[W], double* out,
+                                               int w) {
+    lanes y[vectors];
+    for (int v = 0; v < vectors; ++v) y[v] = lanes{};
+    for (int t = 0; t < node.terms; ++t) {
+        const double c = node.coef[t];
+        lanes a[vectors], b[vectors], d[vectors];
+        std::memcpy(a, slot[node.factor[t][0]] + w, sizeof a);
+        // A product with fewer factors leaves out the ones (x * 1 is x).
+        switch (node.factors[t]) {
+        case 0:
+            for (int v = 0; v < vectors; ++v) y[v] += c * 1.0;
+            break;
+        case 1:
+            for (int v = 0; v < vectors; ++v) y[v] += c * a[v];
+            break;
+        case 2:
+            std::memcpy(b, slot[node.factor[t][1]] + w, sizeof b);
+            for (int v = 0; v < vectors; ++v) y[v] += c * (a[v] * b[v]);
+            break;
+        default:
+            std::memcpy(b, slot[node.factor[t][1]] + w, sizeof b);
+            std::memcpy(d, slot[node.factor[t][2]] + w, sizeof d);
+            for (int v = 0; v < vectors; ++v) y[v] += c * (a[v] * b[v] * d[v]);
+            break;
+        }
+    }
+    std::memcpy(out + w, y, sizeof y);
+}
+
+// The last windows, fewer than a chunk: as many registers as they fill.
+template <class lanes, int vectors>
+[[gnu::always_inline]] inline void last_node_values(int left, const compiled_node& node, const double (*slot)[W],
+                                                    double* out, int w) {
+    if constexpr (vectors > 0) {
+        if (left == vectors)
+            node_values<lanes, vectors>(node, slot, out, w);
+        else
+            last_node_values<lanes, vectors - 1>(left, node, slot, out, w);
+    }
+}
+
 template <int lane_count>
 [[gnu::always_inline]] inline void network_kernel(const compiled_network& net, const window_feature_columns& f,
                                                   double* value) {
     using lanes = typename lanes_of<lane_count>::type;
     constexpr int vectors = chunk / lane_count;
     const int count = f.count;
-    // Whole chunks; the windows past count have inputs of 0 and are not reported.
-    const int padded = (count + chunk - 1) / chunk * chunk;
+    // Whole registers; the windows past count have inputs of 0 and are not reported.
+    const int padded = (count + lane_count - 1) / lane_count * lane_count;
     alignas(64) double slot[compiled_slot_count][W];
     for (int i = 0; i < padded; ++i) slot[compiled_zero_slot][i] = 0.0;
     for (int i = 0; i < padded; ++i) slot[compiled_one_slot][i] = 1.0;
@@ -602,36 +648,9 @@ template <int lane_count>
     for (int j = 0; j < net.nodes; ++j) {
         const compiled_node& node = net.node[j];
         double* out = slot[max_network_inputs + j];
-        // The node's value at each chunk of windows: its terms summed in coefficient order
-        // from 0, each product formed as node_terms forms it.
-        for (int w = 0; w < padded; w += chunk) {
-            lanes y[vectors];
-            for (int v = 0; v < vectors; ++v) y[v] = lanes{};
-            for (int t = 0; t < node.terms; ++t) {
-                const double c = node.coef[t];
-                lanes a[vectors], b[vectors], d[vectors];
-                std::memcpy(a, slot[node.factor[t][0]] + w, sizeof a);
-                // A product with fewer factors leaves out the ones (x * 1 is x).
-                switch (node.factors[t]) {
-                case 0:
-                    for (int v = 0; v < vectors; ++v) y[v] += c * 1.0;
-                    break;
-                case 1:
-                    for (int v = 0; v < vectors; ++v) y[v] += c * a[v];
-                    break;
-                case 2:
-                    std::memcpy(b, slot[node.factor[t][1]] + w, sizeof b);
-                    for (int v = 0; v < vectors; ++v) y[v] += c * (a[v] * b[v]);
-                    break;
-                default:
-                    std::memcpy(b, slot[node.factor[t][1]] + w, sizeof b);
-                    std::memcpy(d, slot[node.factor[t][2]] + w, sizeof d);
-                    for (int v = 0; v < vectors; ++v) y[v] += c * (a[v] * b[v] * d[v]);
-                    break;
-                }
-            }
-            for (int v = 0; v < vectors; ++v) std::memcpy(out + w + v * lane_count, &y[v], sizeof y[v]);
-        }
+        int w = 0;
+        for (; w + chunk <= padded; w += chunk) node_values<lanes, vectors>(node, slot, out, w);
+        last_node_values<lanes, vectors - 1>((padded - w) / lane_count, node, slot, out, w);
     }
     const double* last = slot[max_network_inputs + net.nodes - 1];
     for (int i = 0; i < count; ++i) value[i] = last[i];
