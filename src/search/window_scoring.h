@@ -2,6 +2,11 @@
 // standardized chart series is described by 20 features and scored by five polynomial
 // networks (increasing trend, decreasing trend, shift up, shift down, cycle).
 //
+// The search takes all windows of one length at a time: window_features_columns, then
+// score_columns with the networks compiled once (window_scorer). The point-by-point form,
+// window_features_pointwise and score_window (evaluate_network), is the reference the
+// tests hold it to; the training tool uses window_features and evaluate_network.
+//
 // The node graphs are network_shapes (window_scoring.cpp). The coefficients are generated
 // into network_coefficients.cpp by tools/search_training (qvz_train_networks, command at the
 // head of that file); a test runs the tool and compares its output with the committed file
