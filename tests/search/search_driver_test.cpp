@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -568,6 +569,38 @@ std::vector<std::vector<float>> evaluation_charts() {
         charts.push_back(x);
     }
     return charts;
+}
+
+// The fast form offers every window's scores in the order, and with the very values, of
+// one window at a time (window_features, then score_window): the lists are equal byte for
+// byte, also where the shortest windows are left out of types that need more points.
+TEST(SearchStages, FastFormListsWhatOneWindowAtATimeLists) {
+    const std::vector<std::vector<float>> charts = evaluation_charts();
+    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = 0.3f;
+    for (std::size_t c = 0; c < charts.size(); c += 3) {
+        const std::vector<float>& x = charts[c];
+        const int n = c % 2 ? 100 : 23;
+        std::vector<float> z(n);
+        standardize_series(n, x.data(), z.data());
+        auto tables = std::make_unique<window_tables>();
+        build_window_tables(n, z.data(), *tables);
+        pattern_list fast, one;
+        init_pattern_list("X", fast);
+        init_pattern_list("X", one);
+        search_observer quiet;
+        search_windows(fast, n, z.data(), *tables, quiet);
+        for (int len = n; len >= 5; --len) {
+            for (int b = 0; b + len <= n; ++b) {
+                window_feature_record f;
+                window_score_record q;
+                window_features(len, z.data(), n, b, *tables, f);
+                score_window(f, q);
+                for (int k = 1; k <= window_score_count; ++k) add_pattern(one, k, b + 1, len, q[k - 1]);
+            }
+        }
+        EXPECT_EQ(0, std::memcmp(&fast, &one, sizeof fast)) << "chart " << c << " of " << n << " points";
+    }
+    for (int t = 1; t <= 5; ++t) pattern_threshold[t] = default_pattern_threshold[t];
 }
 
 // The fast form of the window stage and its point-by-point reference write the same pattern
