@@ -667,7 +667,7 @@ __attribute__((target("avx2"))) void network_columns_avx2(const compiled_network
 
 void network_columns(const compiled_network& net, const window_feature_columns& f, double* value) {
 #ifdef QVZ_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     if (avx2) return network_columns_avx2(net, f, value);
 #endif
     network_kernel<2>(net, f, value);
