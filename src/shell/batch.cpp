@@ -40,6 +40,7 @@ struct PageDevice {
     bool displaying = false;  // the display's page is kept; a set-up's is not
     bool vector = false;      // the display list is kept too (for a vector page)
     bool captured = false;
+    bool unmade = false;  // a page of the size could not be made (no memory for it)
     platform::DisplayList list;
     platform::Framebuffer page;
 };
@@ -50,6 +51,7 @@ void device_open(int) {
     page.width = g_device.width;
     page.height = g_device.height;
     platform::open_device(page);
+    if (!platform::graphics_open()) g_device.unmade = true;
     if (g_device.displaying && g_device.vector) {
         g_device.list = {};
         platform::attach_display_list(&g_device.list);
@@ -314,6 +316,9 @@ Outcome chart(const std::string& raw_data, const std::string& chart_type, const 
     g_device.displaying = true;
     const std::int16_t shown = show_chart(chart_type.c_str(), kChartFile, options.mark_first, options.mark_last,
                                           options.mark_chart.c_str(), "", kDriver);
+    if (g_device.unmade)
+        return {exit_file, "there is no memory for a page of " + std::to_string(options.width) + " x " +
+                               std::to_string(options.height) + " pixels"};
     if (shown != 1 || !g_device.captured) return {exit_file, "the chart could not be drawn"};
     // The page is made again from its data whenever it is asked for, so it is written without
     // the wait for the disk (platform::write_output_file), still whole or not at all.

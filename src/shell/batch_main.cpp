@@ -202,8 +202,8 @@ int run_command(int argc, char** argv) {
         o.keep_prompt = keep_prompt;
         o.mark_chart = mark_chart;
         if (!size.empty() && (std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 ||
-                              o.height < 48 || o.width > 20000 || o.height > 20000)) {
-            std::fputs("qvz-batch: --size takes WxH, from 64x48 to 20000x20000\n", stderr);
+                              o.height < 48 || o.width > 10000 || o.height > 10000)) {
+            std::fputs("qvz-batch: --size takes WxH, from 64x48 to 10000x10000\n", stderr);
             return batch::exit_usage;
         }
         if (!mark.empty() && (std::sscanf(mark.c_str(), "%d-%d", &o.mark_first, &o.mark_last) != 2 ||

@@ -133,6 +133,8 @@ TEST(BatchCommand, ExitCodesAndMessages) {
         {"chart " + shaft + " --type XBAR_R -o adir/no/such.png", 3, "cannot be written"},
         {"chart " + shaft + " --type XBAR_R -o x.gif", 2, "extension"},
         {"chart " + shaft + " --type XBAR_R -o x.png --size 12", 2, "--size"},
+        // Beyond the largest page the graphics make: refused, not drawn as an empty page.
+        {"chart " + shaft + " --type XBAR_R -o x.svg --size 10001x480", 2, "--size takes WxH, from 64x48 to 10000x10000"},
         {"chart " + shaft + " --type XBAR_R -o x.png --mark 20-99", 2, "--mark 20-99: the chart has 25 points"},
         {"chart " + (samples / "division.bar").string() + " --type BAR -o x.png --mark 1-2", 2, "BAR is a diagram"},
         {"search --type XBAR_R", 2, "files is required"},
