@@ -47,7 +47,9 @@ constexpr std::size_t kept_page_bytes = 4u << 20;
 std::vector<std::uint8_t> spare_pixels;
 
 void keep_pixels(std::vector<std::uint8_t>&& pixels) {
-    if (pixels.capacity() <= kept_page_bytes) spare_pixels = std::move(pixels);
+    // A closed device has no pixels: the spare kept when it closed stays.
+    if (pixels.capacity() > spare_pixels.capacity() && pixels.capacity() <= kept_page_bytes)
+        spare_pixels = std::move(pixels);
 }
 int result = grOk;
 
