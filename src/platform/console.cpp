@@ -187,29 +187,33 @@ void clrscr() {
 
 void put_cell(int x, int y, std::uint8_t ch, std::uint8_t attr) {
     if (x < 1 || x > text_cols || y < 1 || y > text_rows) return;
-    con().screen.at(x, y) = Cell{ch, attr};
+    con().screen.cells[static_cast<std::size_t>((y - 1) * text_cols + (x - 1))] = Cell{ch, attr};
 }
 
 void gettext(int left, int top, int right, int bottom, std::uint8_t* buf) {
     TextScreen& s = con().screen;
     left = std::max(left, 1), top = std::max(top, 1);
     right = std::min(right, text_cols), bottom = std::min(bottom, text_rows);
-    for (int y = top; y <= bottom; ++y)
+    for (int y = top; y <= bottom; ++y) {
+        const Cell* row = s.cells.data() + (y - 1) * text_cols;
         for (int x = left; x <= right; ++x) {
-            *buf++ = s.at(x, y).ch;
-            *buf++ = s.at(x, y).attr;
+            *buf++ = row[x - 1].ch;
+            *buf++ = row[x - 1].attr;
         }
+    }
 }
 
 void puttext(int left, int top, int right, int bottom, const std::uint8_t* buf) {
     TextScreen& s = con().screen;
     left = std::max(left, 1), top = std::max(top, 1);
     right = std::min(right, text_cols), bottom = std::min(bottom, text_rows);
-    for (int y = top; y <= bottom; ++y)
+    for (int y = top; y <= bottom; ++y) {
+        Cell* row = s.cells.data() + (y - 1) * text_cols;
         for (int x = left; x <= right; ++x) {
-            s.at(x, y).ch = *buf++;
-            s.at(x, y).attr = *buf++;
+            row[x - 1].ch = *buf++;
+            row[x - 1].attr = *buf++;
         }
+    }
 }
 
 void set_cursor(CursorShape shape) { con().screen.cursor = shape; }

@@ -190,17 +190,20 @@ bool parse_jhf(const std::string& text, StrokeFont& font) {
         StrokeGlyph g;
         g.left = rec[8] - 'R';
         g.right = rec[9] - 'R';
-        std::vector<std::pair<int, int>> stroke;
-        for (int i = 1; i < pairs; ++i) {
-            char cx = rec[8 + 2 * i], cy = rec[9 + 2 * i];
-            if (cx == ' ' && cy == 'R') {
-                if (!stroke.empty()) g.strokes.push_back(std::move(stroke));
-                stroke.clear();
-                continue;
+        // The pairs after the bounds are strokes, each ended by a pen-up " R"; an empty
+        // stroke is dropped.
+        const auto pen_up = [&](int i) { return rec[8 + 2 * i] == ' ' && rec[9 + 2 * i] == 'R'; };
+        for (int i = 1; i < pairs;) {
+            int end = i;
+            while (end < pairs && !pen_up(end)) ++end;
+            if (end > i) {
+                std::vector<std::pair<int, int>> stroke;
+                stroke.reserve(static_cast<std::size_t>(end - i));
+                for (int k = i; k < end; ++k) stroke.emplace_back(rec[8 + 2 * k] - 'R', rec[9 + 2 * k] - 'R');
+                g.strokes.push_back(std::move(stroke));
             }
-            stroke.emplace_back(cx - 'R', cy - 'R');
+            i = end + 1;
         }
-        if (!stroke.empty()) g.strokes.push_back(std::move(stroke));
         // A record whose bounds give no width (the triplex 'J' has "JJ") would draw over the
         // next character: take the bounds from its strokes, with a side bearing of 2.
         if (g.right <= g.left && !g.strokes.empty()) {

@@ -191,9 +191,11 @@ void get(platform::rec::CBytes r, std::size_t off, T& v) {
         else if constexpr (std::is_same_v<T, std::int32_t>) v = rec::get_i32(r, off);
         else if constexpr (std::is_same_v<T, float>) v = rec::get_f32(r, off);
         else {
-            const std::string t = rec::get_text(r, off, std::extent_v<T> - 1);
+            const char* p = reinterpret_cast<const char*>(r.data() + off);
+            std::size_t n = 0;
+            while (n < std::extent_v<T> - 1 && p[n] != '\0') ++n;
             std::memset(v, 0, std::extent_v<T>);
-            std::memcpy(v, t.data(), t.size());
+            std::memcpy(v, p, n);
         }
     }
 }

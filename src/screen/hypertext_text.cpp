@@ -43,12 +43,12 @@ struct source_text {
 bool read_source_line(source_text& in, std::string& line, bool* longer) {
     line.clear();
     if (in.pos >= in.text.size()) return false;
-    while (in.pos < in.text.size()) {
-        const char c = in.text[in.pos++];
-        if (c == '\n') break;
-        if (line.size() < raw_line_chars + 1) line.push_back(c);
-        else if (longer) *longer = true;
-    }
+    const std::size_t end = std::min(in.text.find('\n', in.pos), in.text.size());
+    const std::size_t length = end - in.pos;
+    const std::size_t kept = std::min<std::size_t>(length, raw_line_chars + 1);
+    line.assign(in.text.data() + in.pos, kept);
+    if (length > kept && longer) *longer = true;
+    in.pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > raw_line_chars) {
         line.resize(raw_line_chars);
