@@ -1,6 +1,6 @@
 // Font files moved by QVZ_CONSOLE_FONT and QVZ_FONT_DIR: the first byte chooses the 8 x 8
-// console font (even) or a stroked font (odd), the rest is the file. The font is parsed,
-// loaded as the graphics device loads it, and text is drawn with it at one size and in one
+// console font (even) or a stroked font (odd), the rest is the file. The font is loaded
+// (and so parsed) as the graphics device loads it, and text is drawn with it at one size and in one
 // direction, chosen by the first byte's upper bits.
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories("fonts");
     const std::string dir = std::filesystem::absolute("fonts").string();
     if (stroked) {
-        platform::gfx::StrokeFont parsed;
-        platform::gfx::parse_jhf(std::string(file.begin(), file.end()), parsed);
         fuzz::write_file("fonts/rowmant.jhf", file.data(), file.size());
         ::setenv("QVZ_FONT_DIR", dir.c_str(), 1);
     } else {
-        std::array<platform::gfx::Glyph8, 256> table{};
-        platform::gfx::parse_psf1(file, table);
         fuzz::write_file("fonts/console.psf", file.data(), file.size());
         ::setenv("QVZ_CONSOLE_FONT", (dir + "/console.psf").c_str(), 1);
     }

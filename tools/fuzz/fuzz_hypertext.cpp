@@ -1,7 +1,7 @@
 // The viewer over hostile text: the input before a "=====" line is a text file, loaded and
-// then (one of the two per input) shown through a window (scrolled, its links stepped
-// through and followed) or shown as the same lines in rows in memory; the part after the
-// line is link content.
+// then (for one input in two, one of the two) shown through a window (scrolled, its links
+// stepped through and followed) or shown as the same lines in rows in memory; the part
+// after the line is link content.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +21,14 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Scrolls, steps through links and pages, follows links (the text holds no command link:
-// see below), then leaves every window it opened.
+// Four keys of the input's choice: scrolls, steps through links and pages, follows links
+// (the text holds no command link: see below), then leaves every window it opened. Every
+// key redraws the window, so a few per input keep the input cheap; over many inputs every
+// key meets every text.
 void navigate(platform::HeadlessConsole& c, unsigned seed) {
     using namespace platform::scan;
     const int keys[] = {down, pgdn, end, ctrl_down, ctrl_up, up, pgup, home, f1};
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const unsigned k = (seed + static_cast<unsigned>(i) * 7u) % 12u;
         if (k < 9) c.ext(keys[k]);
         else if (k < 11) c.key(9);
@@ -71,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(std::strlen(hypertext_line(*page, n)) <= static_cast<std::size_t>(hypertext_line_width));
         }
     });
-    // Then one of: the text file through a window, or its lines as rows in memory.
-    if (fuzz::action_of(data, size, 2) == 0) {
+    // Then, for one input in two, one of: the text file through a window, or its lines as
+    // rows in memory (each costs twice the load; the load is what meets the hostile text).
+    const unsigned action = fuzz::action_of(data, size, 4);
+    if (action >= 2) return 0;
+    if (action == 0) {
         platform::HeadlessConsole& c = fuzz::console(0);
         navigate(c, seed);
         fuzz::guarded([&] { hypertext_window(-1, -1, "t.txt", "", 14, 0); });

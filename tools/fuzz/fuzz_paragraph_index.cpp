@@ -1,7 +1,8 @@
 // A damaged or foreign index with its paragraph file: the first 6052 bytes of the input
-// are the index "f.ind", the rest the paragraph file "f.pgh". Every paragraph the record
-// names is retrieved (with a row limit and with room for its whole length) and loaded into
-// the viewer.
+// are the index "f.ind", the rest the paragraph file "f.pgh". Of the names (a blank one,
+// one the record need not hold, then those the record holds) four from one the input
+// chooses are retrieved (with a row limit and with room for its whole length) and loaded
+// into the viewer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,12 @@
 #include "harness_support.h"
 #include "screen/hypertext.h"
 #include "screen/paragraph.h"
+
+namespace {
+
+constexpr std::size_t names_per_input = 4;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::start();
@@ -25,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         index_fits_file(index, static_cast<long long>(size - ind));
         for (int i = 0; i < index.paragraph_count; ++i) names.emplace_back(index.paragraph_names[i]);
     }
-    for (std::size_t k = 0; k < names.size(); ++k) {
+    // A few of the names per input, from one the input chooses on, so that each input stays
+    // cheap; over many inputs every name is retrieved.
+    const std::size_t from = size > 1 ? (data[size - 1] + 256u * data[size - 2]) % names.size() : 0;
+    for (std::size_t k = from; k < names.size() && k < from + names_per_input; ++k) {
         // The paragraph a name finds is the first of that name.
         int i = static_cast<int>(k) - 2;
         for (int j = 0; j < i; ++j)

@@ -1,7 +1,7 @@
 // A raw data file for a chart of measurements (X-bar R or S, individuals, run; the input's
 // first byte, a character of the title, chooses): checked, set up into a chart file whatever the check said (the file
-// may change between the two), and the chart built from it read back and then (one action
-// per input) drawn or searched for patterns.
+// may change between the two), and the chart built from it read back; one chart in twelve is
+// then (one action per input) drawn or searched for patterns.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +16,8 @@ namespace {
 void check(bool ok) {
     if (!ok) std::abort();
 }
+
+constexpr unsigned downstream_ratio = 12;
 
 }  // namespace
 
@@ -38,8 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(s.point_count >= 1 && s.point_count <= max_series_points);
         const int first = 1 + (size > 0 ? data[0] % s.point_count : 0);
         const int last = first + (size > 1 ? data[1] % (s.point_count - first + 1) : 0);
-        // One of: the chart drawn, its short search, its long search.
-        const unsigned action = fuzz::action_of(data, size, 3);
+        // Then, for one chart in twelve, one of: the chart drawn, its short search, its long
+        // search. The set-up is what this harness is for, and it alone takes half the time
+        // of a draw or a search (two charts each); fuzz_chart_record draws and searches
+        // charts on every input.
+        const unsigned action = fuzz::action_of(data, size, downstream_ratio * 3);
+        if (action >= 3) return;
         if (action == 0) {
             fuzz::console();
             check(show_chart(type, "r.cht", first, last, size % 2 ? "R" : "X", "Fuzz", 0) == 1);

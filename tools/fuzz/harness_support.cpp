@@ -47,6 +47,8 @@ void start() {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("TZ", "UTC", 1);
+    // Temporary files (the viewer's long texts, the safe writer's) in memory as well.
+    ::setenv("TMPDIR", scratch.c_str(), 1);
     console();
     const std::filesystem::path data = QVZ_SOURCE_DIR "/data";
     for (const char* name : {"mlox_scr", "mlox_inf", "qvzpaper"}) {
