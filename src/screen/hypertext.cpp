@@ -393,8 +393,9 @@ std::int16_t hypertext_window(int column, int row, const char* source, const cha
     }
 }
 
-void show_rows_in_viewer(int column, int row, text_row* rows, int count, int window_size) {
+void show_rows_in_viewer(int column, int row, const text_row* rows, int count, int window_size) {
     char name[16];
     std::snprintf(name, sizeof name, "@%d", count);
+    const rows_source shown(rows);
     hypertext_window(column, row, reinterpret_cast<const char*>(rows), name, window_size, 0);
 }

@@ -61,8 +61,8 @@ struct hypertext_colours {
 hypertext_colours level_colours(int depth);
 
 // Loads and processes the text into the page: from the index file and paragraph name, from
-// rows in memory (paragraph name "@n", source the first row), or from the text file named
-// by source (empty paragraph name). 1 on success; 0 when the text cannot be loaded (its
+// rows in memory (paragraph name "@n", source the first row of rows a rows_source names),
+// or from the text file named by source (empty paragraph name). 1 on success; 0 when the text cannot be loaded (its
 // message box has been shown) or has no lines, or when the paragraph is missing (silently).
 std::int16_t process_hypertext(hypertext_page& page, const char* source, const char* paragraph_name);
 
@@ -86,8 +86,8 @@ void draw_hypertext_line(const hypertext_colours& colours, hypertext_page& page,
 const char* hypertext_line(hypertext_page& page, int n);
 
 // source is an index file name (paragraph_name names the paragraph), the first of n rows
-// in memory (paragraph_name is "@n"; pass the rows cast to const char*), or a text file
-// name (paragraph_name is empty). column and row are -1 for a centred window at depth 0;
+// in memory (paragraph_name is "@n"; pass the rows of a living rows_source cast to const
+// char*), or a text file name (paragraph_name is empty). column and row are -1 for a centred window at depth 0;
 // a nested window gets the screen position of the link it was opened from.
 // Returns 0 after Esc or when the text cannot be shown, 1 when Ctrl-Home asks to go back
 // to the first window, 2 when F2 asks to close every window. Ctrl-Home in the first window
@@ -96,8 +96,22 @@ const char* hypertext_line(hypertext_page& page, int n);
 std::int16_t hypertext_window(int column, int row, const char* source, const char* paragraph_name,
                               int window_size, int depth, bool home_leaves = false);
 
+// While it lives, these rows are the rows in memory that the paragraph name "@n" reads
+// (scopes nest). Any other source keeps "@n" an ordinary paragraph name: a name read from
+// a paragraph file or a link never makes the viewer read a file name as rows.
+class rows_source {
+public:
+    explicit rows_source(const text_row* rows);
+    ~rows_source();
+    rows_source(const rows_source&) = delete;
+    rows_source& operator=(const rows_source&) = delete;
+
+private:
+    const char* previous_;
+};
+
 // A depth-0 window over rows in memory.
-void show_rows_in_viewer(int column, int row, text_row* rows, int count, int window_size);
+void show_rows_in_viewer(int column, int row, const text_row* rows, int count, int window_size);
 
 // A page's bytes while a nested window is open (the page itself is freed meanwhile). The
 // long-text file is not part of them: its owner keeps it.

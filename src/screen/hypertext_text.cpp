@@ -16,6 +16,9 @@
 
 namespace {
 
+// The rows the paragraph name "@n" reads, while a rows_source names them.
+const char* rows_in_memory = nullptr;
+
 constexpr std::size_t raw_line_chars = 99;  // what one line read takes from a source
 constexpr std::size_t binary_probe_bytes = 4096;
 
@@ -165,12 +168,17 @@ void parse_link(const char* content, const char* default_index, char* display, c
     }
 }
 
+rows_source::rows_source(const text_row* rows) : previous_(rows_in_memory) {
+    rows_in_memory = reinterpret_cast<const char*>(rows);
+}
+rows_source::~rows_source() { rows_in_memory = previous_; }
+
 std::int16_t load_hypertext(hypertext_page& page, const char* source, const char* paragraph_name,
                             std::string& error, std::string& notice) {
     error.clear();
     notice.clear();
     const std::string name = paragraph_name ? paragraph_name : "";
-    const bool from_rows = !name.empty() && name[0] == '@';
+    const bool from_rows = !name.empty() && name[0] == '@' && source && source == rows_in_memory;
     const bool from_file = name.empty();
     const std::string src = from_rows || !source ? "" : source;
     if (!from_rows && src.size() >= sizeof page.index_file) {

@@ -197,9 +197,7 @@ private:
         if (help_number_ == -1) {
             hypertext_window(-1, -1, help_[0], help_[1], 18, 0);
         } else {
-            std::string name = "@";
-            name += std::to_string(help_number_);
-            hypertext_window(-1, -1, reinterpret_cast<const char*>(help_), name.c_str(), 18, 0);
+            show_rows_in_viewer(-1, -1, help_, help_number_, 18);
         }
     }
 

@@ -115,6 +115,7 @@ TEST(ProcessHypertext, MarkupBecomesDisplayTextAndLinks) {
     };
     for (const Case& c : cases) {
         auto rows = make_rows({c.raw});
+        const rows_source in_memory(reinterpret_cast<const text_row*>(rows.data()));
         auto page = std::make_unique<hypertext_page>();
         std::string error, notice;
         ASSERT_EQ(load_hypertext(*page, rows[0].data(), "@1", error, notice), 1) << c.raw;
@@ -139,6 +140,7 @@ TEST(ProcessHypertext, LimitsShowWhatFitsAndSayWhatWasLeftOut) {
         std::vector<std::string> lines;
         for (int i = 0; i < 950; ++i) lines.push_back("#mL" + std::to_string(i) + "#m");
         auto rows = make_rows(lines);
+        const rows_source in_memory(reinterpret_cast<const text_row*>(rows.data()));
         auto page = std::make_unique<hypertext_page>();
         std::string error, notice;
         ASSERT_EQ(load_hypertext(*page, rows[0].data(), "@950", error, notice), 1);
@@ -190,6 +192,26 @@ TEST(ProcessHypertext, BadSources) {
     EXPECT_EQ(page->line_count, 2) << "a 500-character line is one line";
     EXPECT_EQ(std::string(hypertext_line(*page, 1)), std::string(72, 'v'));
     EXPECT_NE(notice.find("cut"), std::string::npos);
+}
+
+// Only rows a rows_source names are read as rows: a paragraph or link named "@n" in a file
+// is an ordinary name (it once made the viewer read the index file's name as n rows).
+TEST(ProcessHypertext, AnAtNameFromAFileIsAParagraphName) {
+    Scratch scratch;
+    write_text("at.pgh", "@\n@ 9\nthe paragraph called at nine\n@\nTOP\n#mNine;@ 9#m\n");
+    ASSERT_EQ(index_paragraphs("at.pgh", "at.ind"), 0);
+    auto page = std::make_unique<hypertext_page>();
+    std::string error, notice;
+    ASSERT_EQ(load_hypertext(*page, "at.ind", "@ 9", error, notice), 1) << error;
+    EXPECT_EQ(page->line_count, 1);
+    EXPECT_STREQ(hypertext_line(*page, 0), "the paragraph called at nine");
+    EXPECT_EQ(load_hypertext(*page, "at.ind", "@2", error, notice), 0) << "a missing paragraph";
+
+    // The same name through a link of the viewer.
+    platform::HeadlessConsole& con = use_recording_console();
+    con.key(13).key(27).key(27);
+    hypertext_window(-1, -1, "at.ind", "TOP", 18, 0);
+    EXPECT_TRUE(con.shown("the paragraph called at nine"));
 }
 
 TEST_F(Viewer, MissingParagraphOpensNothingSilently) {
