@@ -36,6 +36,13 @@ bool is_directory(const std::string& path);
 bool is_symbolic_link(const std::string& path);
 // True when both names lead to one file (the same device and inode), by links or not.
 bool same_file(const std::string& a, const std::string& b);
+// The file a name leads to (links followed), to compare many names with one look each;
+// nothing when there is none.
+struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> file_identity(const std::string& path);
 
 enum class ReadError { none, missing, not_a_file, unreadable, too_large, short_read };
 // The reason in words, for a message: "it does not exist", "it is not a regular file", ...

@@ -43,11 +43,15 @@ std::string base_name(const std::string& path) {
 // Why the outputs cannot be written as named, or "": an output that is one of the raw data
 // files would replace it, and two raw data files of one name would draw into one output,
 // the second replacing the first.
+// Each name is looked at once, so that a thousand files cost a thousand looks.
 std::string output_conflict(const std::vector<std::string>& files, const std::vector<std::string>& targets) {
+    std::map<platform::FileIdentity, std::size_t> raw_data;  // the first file of each identity
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (const auto id = platform::file_identity(files[i])) raw_data.emplace(*id, i);
     std::map<std::string, std::size_t> first_of;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        for (const std::string& f : files)
-            if (platform::same_file(targets[i], f)) return targets[i] + " is the raw data file " + f + " itself";
+        if (const auto id = platform::file_identity(targets[i]); id && raw_data.count(*id))
+            return targets[i] + " is the raw data file " + files[raw_data.at(*id)] + " itself";
         const auto [at, fresh] = first_of.emplace(targets[i], i);
         if (!fresh && !platform::same_file(files[at->second], files[i]))
             return files[at->second] + " and " + files[i] + " would both be written to " + targets[i] +
