@@ -1,7 +1,13 @@
 #include "platform/scratch_dir.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,10 +17,62 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
+namespace {
+
+// The scratch directory in use, for the signal handler (empty when none). Its files lie in
+// it directly: the handler removes them and it with system calls alone.
+char scratch_in_use[4096] = "";
+
+void remove_scratch_and_end(int sig) {
+    if (scratch_in_use[0] != '\0') {
+        const int dir = ::open(scratch_in_use, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            alignas(dirent64) char buf[4096];
+            for (;;) {
+                const ssize_t n = ::getdents64(dir, buf, sizeof buf);
+                if (n <= 0) break;
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+                    const char* name = e->d_name;
+                    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) ::unlinkat(dir, name, 0);
+                    at += e->d_reclen;
+                }
+            }
+            ::close(dir);
+        }
+        ::rmdir(scratch_in_use);
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+}  // namespace
+
+void remove_scratch_directory_on_signals() {
+    struct sigaction a {};
+    a.sa_handler = remove_scratch_and_end;
+    sigemptyset(&a.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&a.sa_mask, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &a, nullptr);
+}
+
 ScratchDirectory::ScratchDirectory() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvz-batch-XXXXXX";
+    // A signal waits until the directory made is named for the handler.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    const int saved_errno = errno;
     if (::mkdtemp(pattern.data())) path_ = absolute_path(pattern);
+    const int made_errno = errno;
+    if (!path_.empty() && scratch_in_use[0] == '\0' && path_.size() < sizeof scratch_in_use) {
+        std::memcpy(scratch_in_use, path_.c_str(), path_.size() + 1);
+        named_for_signals_ = true;
+    }
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    errno = path_.empty() ? made_errno : saved_errno;
     mark_throwaway_directory(path_);
 }
 
@@ -22,8 +80,16 @@ ScratchDirectory::~ScratchDirectory() {
     leave();
     if (path_.empty()) return;
     unmark_throwaway_directory(path_);
+    // A signal waits until the directory is gone: one that came half-way through would end
+    // the process with half of it left.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
     std::error_code ec;
     fs::remove_all(path_, ec);
+    if (named_for_signals_) scratch_in_use[0] = '\0';
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool ScratchDirectory::enter() {

@@ -25,7 +25,14 @@ public:
 private:
     std::string path_, old_;
     bool entered_ = false;
+    bool named_for_signals_ = false;  // the one a signal removes
 };
+
+// Makes an interrupt, a termination or a hang-up (SIGINT, SIGTERM, SIGHUP) remove the
+// scratch directory in use before the process ends of that signal, as it would have ended,
+// so that no copy of a user's file stays behind in $TMPDIR. For a program without a terminal
+// of its own to restore (qvz-batch); its worker processes inherit it.
+void remove_scratch_directory_on_signals();
 
 // Makes a directory and the ones above it that are missing; false on failure (errno).
 bool make_directories(const std::string& path);

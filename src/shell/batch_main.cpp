@@ -315,6 +315,7 @@ int run_command(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::keep_freed_memory();
+    platform::remove_scratch_directory_on_signals();
     const int code = run_command(argc, argv);
     // Patterns, lines or help that did not reach standard output (a full disk, a closed
     // pipe) are a failure, not a success.

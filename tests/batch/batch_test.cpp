@@ -1,7 +1,9 @@
 // qvz-batch: the same search as the interactive program's, its exit codes and messages,
 // many files with workers, and vector pages that render to the framebuffer's page.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "charts/chart_file.h"
 #include "platform/devices/vector_file.h"
@@ -215,6 +218,50 @@ bool read_ppm_ink(const std::string& path, std::vector<bool>& ink, int& w, int& 
     ink.assign(static_cast<std::size_t>(w) * h, false);
     for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = rgb[3 * i] > 40 || rgb[3 * i + 1] > 40 || rgb[3 * i + 2] > 40;
     return static_cast<bool>(in);
+}
+
+// An interrupted run leaves no scratch directory (each holds a copy of a user's file) in
+// $TMPDIR, whichever file each worker was at.
+TEST(BatchCommand, AnInterruptedRunLeavesNoScratchDirectory) {
+    test_kit::Scratch dir;
+    fs::create_directories("in");
+    fs::create_directories("tmp");
+    for (int i = 0; i < 1000; ++i) fs::copy_file(samples / "shaft.dat", "in/s" + std::to_string(i) + ".dat");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::setenv("TMPDIR", (fs::current_path() / "tmp").c_str(), 1);
+        std::string command = "exec " + program() + " chart in/*.dat --type XBAR_R --out-dir out --format pdf -j 4";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid);
+    // Interrupted once it is under way (or not at all when it ended first).
+    auto outputs = [] {
+        std::error_code ec;
+        int n = 0;
+        for (auto it = fs::directory_iterator("out", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+        return n;
+    };
+    for (int i = 0; i < 2000 && outputs() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(-pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+    }
+    // The workers end of the same interrupt, each after removing its own directory (they
+    // may still be on their way when the first process has ended).
+    auto empty = [] { return fs::is_empty("tmp"); };
+    for (int i = 0; i < 2000 && !empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator("tmp")) {
+        std::string what = e.path().filename().string() + ":";
+        for (const auto& f : fs::directory_iterator(e.path())) what += " " + f.path().filename().string();
+        left.push_back(what);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << (left.empty() ? "" : left.front());
 }
 
 // qvz-batch never shows a page, so it links the stand-in for the screen viewers and loads
