@@ -119,6 +119,16 @@ void pattern_search_submenu(MainScreen& s, std::int16_t& cursor) {
             }
             get_file_name(answer, sizeof answer, "Enter The Pattern Filename To Save To (<ENTER> for Menu)", 18, 10,
                           20);
+            // The patterns never replace the raw data file they were found in.
+            if (answer[0] != '\0' && platform::same_file(answer, current_status.raw_data_file)) {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "\n***** ERROR!  \"%s\" is the raw data file of the chart; save the patterns under "
+                              "another name *****\n",
+                              answer);
+                show_error_box(platform::utf8_to_cp437(text).c_str());
+                break;
+            }
             if (answer[0] != '\0' && !platform::copy_file(current_status.pattern_file, answer)) {
                 char text[200];
                 std::snprintf(text, sizeof text, "\n***** ERROR!  Could not save the patterns to \"%s\": %s *****\n",

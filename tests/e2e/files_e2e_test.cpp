@@ -146,6 +146,20 @@ TEST_F(FilesE2E, PatternsAreSavedUnderTheTypedNameWholeAndInUtf8) {
         s.send_keys({"Enter"});
         ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
     }
+    // Not onto the raw data file the patterns were found in.
+    const std::string data = file_text(s, "d\xC3\xA4t\xC3\xA4.dat");
+    s.send_text("D");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Long Pattern Search")) << s.screen().text();
+    s.send_text("4");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Enter The Pattern Filename To Save To")) << s.screen().text();
+    s.send_text("d\u00e4t\u00e4.dat");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("is the raw data file of the chart")) << s.screen().text();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
+    EXPECT_EQ(file_text(s, "d\xC3\xA4t\xC3\xA4.dat"), data) << "the raw data are kept";
     leave_qvz(s);
     const std::string patterns = file_text(s, "mlox.pat");
     EXPECT_EQ(file_text(s, "p q.pat"), patterns);
