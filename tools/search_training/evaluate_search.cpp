@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -448,6 +449,152 @@ void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts
     }
 }
 
+
+// ---- what any score of the window features can do for small shifts ----------------------
+
+// The window features keep the window's length (f0^2 + f1^2 = 4 (1 - 1/L)) and its step
+// correlation (r = (f0^2 - f1^2) / (f0^2 + f1^2)), so a score of the features alone can be
+// the t statistic of the window's centred step. Every window of ten or more points of a
+// standardized chart, as the exhaustive stage sees it.
+template <class Visit>
+void each_window(const std::vector<float>& x, window_tables& t, Visit visit) {
+    const int n = int(x.size());
+    float z[max_search_points];
+    standardize_series(n, x.data(), z);
+    build_window_tables(n, z, t);
+    window_feature_record f;
+    for (int len = n; len >= 10; --len)
+        for (int b = 0; b + len <= n; ++b) {
+            window_features(len, z, n, b, t, f);
+            visit(len, b, f);
+        }
+}
+
+// The centred step's t statistic of a window from its features (positive: the second half
+// higher).
+double step_t(const window_feature_record& f) {
+    const double a = double(f[0]) * f[0], c = double(f[1]) * f[1];
+    const double s = a + c;
+    if (s <= 0.0 || s >= 4.0) return 0.0;
+    const double L = 4.0 / (4.0 - s);
+    const double r = std::clamp((c - a) / s, -0.999999, 0.999999);
+    return r * std::sqrt(std::max(0.0, L - 2.0)) / std::sqrt(1.0 - r * r);
+}
+
+// A lookup table of the likelihood ratio of a window covering a change against an in-control
+// window, over the window's length, its step t, its line correlation and its share of
+// rising minus falling pairs (mirrored into one direction).
+struct window_cell_table {
+    static constexpr int nl = 10, nt = 28, nr = 12, np = 12;
+    std::vector<double> pos = std::vector<double>(nl * nt * nr * np, 0.0),
+                        neg = std::vector<double>(nl * nt * nr * np, 0.0);
+    static int cell(int len, const window_feature_record& f, double sign) {
+        const double t = sign * step_t(f);
+        const double L = len;
+        const double rho = sign * double(f[3]) * std::sqrt(L * (L + 1.0) / 12.0);
+        const double tau = sign * (double(f[5]) - double(f[6]));
+        const int il = std::clamp((len - 10) / 10, 0, nl - 1);
+        const int it = std::clamp(int(std::floor((t + 3.0) * 3.0)), 0, nt - 1);  // -3 .. 6.3
+        const int ir = std::clamp(int(std::floor((rho + 1.0) * 6.0)), 0, nr - 1);
+        const int ip = std::clamp(int(std::floor((tau + 1.0) * 6.0)), 0, np - 1);
+        return ((il * nt + it) * nr + ir) * np + ip;
+    }
+    double score(int len, const window_feature_record& f, double sign) const {
+        const int k = cell(len, f, sign);
+        return std::log((pos[k] + 0.5) / pos_total) - std::log((neg[k] + 0.5) / neg_total);
+    }
+    double pos_total = 1.0, neg_total = 1.0;
+};
+
+planted_chart small_shift_chart(random_source& rng, double size, int lo, int hi, int k) {
+    const int side = rng.integer(lo, std::min(hi, 50));
+    const int at = rng.uniform() < 0.5 ? side : 100 - side;
+    planted_chart c = in_control_chart(rng);
+    const double d = k % 2 ? -size : size;
+    for (int t = at; t < 100; ++t) c.x[t] += float(d);
+    c.type = d > 0 ? 3 : 4;
+    c.first = at;  // the first point of the new level
+    return c;
+}
+
+// Chart-level detection of shifts of `size` sigma by the best window score of two scores of
+// the features: the centred step t, and the learned cell table; each threshold set on
+// in-control charts so that the given shares of them alarm.
+void report_bound(std::uint64_t seed, int charts, double size) {
+    auto tables = std::make_unique<window_tables>();
+    window_cell_table table;
+    // Training of the table on charts of its own seed (seed + 7).
+    random_source train(seed + 7);
+    for (int k = 0; k < charts; ++k) {
+        const planted_chart c = small_shift_chart(train, size, 10, 50, k);
+        const double sign = c.type == 3 ? 1.0 : -1.0;
+        each_window(c.x, *tables, [&](int len, int b, const window_feature_record& f) {
+            if (b + 3 <= c.first && c.first <= b + len - 3) table.pos[window_cell_table::cell(len, f, sign)] += 1.0;
+        });
+        const planted_chart q = in_control_chart(train);
+        each_window(q.x, *tables, [&](int len, int, const window_feature_record& f) {
+            table.neg[window_cell_table::cell(len, f, 1.0)] += 1.0;
+            table.neg[window_cell_table::cell(len, f, -1.0)] += 1.0;
+        });
+    }
+    table.pos_total = table.neg_total = 0.0;
+    for (double v : table.pos) table.pos_total += v;
+    for (double v : table.neg) table.neg_total += v;
+
+    // The best window of a chart in either direction (in-control) or the planted one.
+    auto best = [&](const planted_chart& c, double sign_only, double& best_t, double& best_cell) {
+        best_t = best_cell = -1e300;
+        each_window(c.x, *tables, [&](int len, int, const window_feature_record& f) {
+            for (double sign : {1.0, -1.0}) {
+                if (sign_only != 0.0 && sign != sign_only) continue;
+                best_t = std::max(best_t, sign * step_t(f));
+                best_cell = std::max(best_cell, table.score(len, f, sign));
+            }
+        });
+    };
+    random_source rng(seed);
+    std::vector<double> in_t, in_cell;
+    for (int k = 0; k < charts; ++k) {
+        double a, b;
+        best(in_control_chart(rng), 0.0, a, b);
+        in_t.push_back(a), in_cell.push_back(b);
+    }
+    const double shares[] = {0.05, 0.1, 0.186, 0.3};
+    std::printf("Shift of %.2f sigma; the best window score per chart, threshold set on %d in-control "
+                "charts (seed %llu); table trained on seed %llu.\n\n",
+                size, charts, static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed + 7));
+    std::printf("| Shorter side | score | detected at 5%% / 10%% / 18.6%% / 30%% in-control charts alarming | CUSUM at 18.6%% |\n|---|---|---|---|\n");
+    random_source calibration(seed + 2);
+    std::vector<double> cusum_peaks;
+    for (int k = 0; k < charts; ++k) cusum_peaks.push_back(cusum(in_control_chart(calibration).x, 1e300).peak);
+    const double h = level_for_share(cusum_peaks, 0.186);
+    struct bucket {
+        const char* name;
+        int lo, hi;
+    };
+    for (const bucket& bk : {bucket{"10-19", 10, 19}, bucket{"20-39", 20, 39}, bucket{"40+", 40, 50}}) {
+        std::vector<double> ts, cells;
+        int cusum_found = 0;
+        for (int k = 0; k < charts; ++k) {
+            const planted_chart c = small_shift_chart(rng, size, bk.lo, bk.hi, k);
+            double a, b;
+            best(c, c.type == 3 ? 1.0 : -1.0, a, b);
+            ts.push_back(a), cells.push_back(b);
+            cusum_found += cusum(c.x, h).alarm >= 0;
+        }
+        for (int which = 0; which < 2; ++which) {
+            std::printf("| %s | %s |", bk.name, which ? "cell table" : "centred step t");
+            for (double share : shares) {
+                const double level = level_for_share(which ? in_cell : in_t, share);
+                int found = 0;
+                for (double v : which ? cells : ts) found += v > level;
+                std::printf(" %.1f%%", pct(found, charts));
+            }
+            std::printf(" | %.1f%% |\n", pct(cusum_found, charts));
+        }
+        std::fflush(stdout);
+    }
+}
 }  // namespace
 
 // Per type, the exhaustive stage's patterns per in-control chart and the detection share of
@@ -567,6 +714,7 @@ void report(std::uint64_t seed, int charts) {
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
     int charts = 1000;
+    double bound_size = 0.0;
     bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false;
     std::vector<float> levels;
     std::vector<noise_model> models = {noise_model::gaussian};
@@ -589,6 +737,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        else if (!std::strcmp(argv[i], "--bound") && i + 1 < argc)
+            bound_size = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--peers"))
             peers = true;
         else if (!std::strcmp(argv[i], "--chart-types"))
@@ -615,6 +765,10 @@ int main(int argc, char** argv) {
     if (read_search_cfg(cfg.c_str()) < 0) {
         std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
         return 1;
+    }
+    if (bound_size > 0.0) {
+        report_bound(seed, charts, bound_size);
+        return 0;
     }
     if (peers) {
         report_peers(seed, seed + 2, charts);
