@@ -6,7 +6,7 @@
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
 //   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror]
-//                       [--sweep [--levels a,b,..]]
+//                       [--chart-types] [--peers] [--bound SIZE] [--sweep [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
 // table for each in turn).
 // --chart-types instead searches charts of every control chart type (measurements of a
@@ -19,6 +19,12 @@
 // + 2) to alarm on the same share of in-control charts as the search reports a window-stage
 // pattern on. Localised: the reported span covers the change point, or the trend's middle,
 // within 5 points (the CUSUM: its estimated change point within 5 points).
+// --bound SIZE instead measures what a score of the window features alone can do for shifts
+// of SIZE sigma: the best window of each chart by the centred step's t statistic (the
+// features hold the window's length and step correlation), and by a lookup table of the
+// likelihood ratio over the window's length, step t, line correlation and pair shares,
+// learned on charts of seed + 7; both beside the CUSUM, at in-control alarm shares of 5 to
+// 30 percent.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -757,7 +763,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--peers] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--peers] [--bound SIZE] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }

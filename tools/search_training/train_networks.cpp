@@ -1,6 +1,12 @@
 // Trains the five scoring networks and writes their coefficients as a source file.
 //   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5]
-//                      [--other-weight W] [--min-evidence E] [--mirror] [--output FILE]
+//                      [--other-weight W] [--min-evidence E] [--charts N] [--rounds R]
+//                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--joint-steps N]
+//                      [--joint-rate R] [--mirror] [--output FILE]
+// --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
+// W for the hard negatives of in-control charts, K2 and W2 for those over another type's
+// planted pattern (K and W when left out); with --joint-steps each round ends with N steps
+// of the joint fit at rate R instead of a new node by node fit.
 // Without --output the source goes to standard output.
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +35,29 @@ int main(int argc, char** argv) {
             config.other_weight = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--min-evidence") && i + 1 < argc)
             config.min_evidence = std::strtod(argv[++i], nullptr);
+        else if (!std::strcmp(argv[i], "--charts") && i + 1 < argc)
+            config.charts = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            config.rounds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--hard-per-type") && i + 1 < argc) {
+            char* p = argv[++i];
+            config.hard_per_type = config.other_hard_per_type = int(std::strtol(p, &p, 10));
+            if (*p == ',') config.other_hard_per_type = int(std::strtol(p + 1, nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--hard-weight") && i + 1 < argc) {
+            char* p = argv[++i];
+            config.hard_weight = config.other_hard_weight = std::strtod(p, &p);
+            if (*p == ',') config.other_hard_weight = std::strtod(p + 1, nullptr);
+        }
+        else if (!std::strcmp(argv[i], "--joint-steps") && i + 1 < argc)
+            config.joint_steps = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--joint-rate") && i + 1 < argc)
+            config.joint_rate = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--mirror"))
             config.mirror = true;
         else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
             output = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--min-evidence E] [--mirror] [--output FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--min-evidence E] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--joint-steps N] [--joint-rate R] [--mirror] [--output FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -42,7 +65,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--windows must be at least 100\n");
         return 2;
     }
-    const std::string source = coefficients_source(train_networks(make_training_set(config), config), config);
+    const std::string source = coefficients_source(train_all(config), config);
     if (!output) {
         std::fwrite(source.data(), 1, source.size(), stdout);
         return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "generators.h"
@@ -148,9 +149,10 @@ network_coefficients train_network(const network_shape& shape, const std::vector
     std::vector<double> target(count), weight(count);
     for (std::size_t i = 0; i < count; ++i) {
         target[i] = data[i].label[slot];
-        weight[i] = data[i].pattern < 0       ? config.negative_weight[slot]
-                    : data[i].pattern == slot ? 1.0
-                                              : config.other_weight;
+        const double class_weight = data[i].pattern < 0       ? config.negative_weight[slot]
+                                    : data[i].pattern == slot ? 1.0
+                                                              : config.other_weight;
+        weight[i] = data[i].only >= 0 && data[i].only != slot ? 0.0 : data[i].weight * class_weight;
     }
 
     // Values of the normalized inputs and of the nodes fitted so far, per sample.
@@ -203,6 +205,342 @@ network_set train_networks(const std::vector<training_sample>& data, const train
     return nets;
 }
 
+namespace {
+
+// The windows of a chart with their features (every window of five or more points).
+struct chart_window {
+    int b, len;
+    window_feature_record f;
+};
+
+std::vector<chart_window> windows_of(const std::vector<float>& x, window_tables& t) {
+    const int n = int(x.size());
+    float z[max_search_points];
+    standardize_series(n, x.data(), z);
+    build_window_tables(n, z, t);
+    std::vector<chart_window> out;
+    out.reserve(std::size_t(n) * n / 2);
+    for (int len = n; len >= 5; --len)
+        for (int b = 0; b + len <= n; ++b) {
+            chart_window w{b, len, {}};
+            window_features(len, z, n, b, t, w.f);
+            out.push_back(w);
+        }
+    return out;
+}
+
+training_sample sample_of(const window_feature_record& f, int pattern, float weight) {
+    training_sample s;
+    s.f = f;
+    std::fill(std::begin(s.label), std::end(s.label), -1.0f);
+    if (pattern >= 0) s.label[pattern] = 1.0f;
+    s.pattern = pattern;
+    s.weight = weight;
+    return s;
+}
+
+constexpr int shortest[window_score_count] = {7, 7, 10, 10, 8};
+
+// The hard negatives of one in-control chart: per type, its best-scored windows that do not
+// overlap one another by more than half.
+// With a planted pattern (planted >= 0, over points first..last), only the windows over at
+// least half of it count, each as a negative of the other types' networks alone.
+void add_hard_negatives(std::vector<training_sample>& data, const std::vector<chart_window>& ws,
+                        const network_set& nets, const training_config& config, int planted = -1,
+                        int first = 0, int last = -1) {
+    std::vector<float> q(ws.size() * window_score_count);
+    for (std::size_t i = 0; i < ws.size(); ++i)
+        for (int k = 0; k < window_score_count; ++k)
+            q[i * window_score_count + k] = float(evaluate_network(network_shapes[k], nets[k], ws[i].f));
+    for (int k = 0; k < window_score_count; ++k) {
+        std::vector<std::size_t> order;
+        if (k == planted) continue;
+        const int need = (last - first + 2) / 2;
+        for (std::size_t i = 0; i < ws.size(); ++i) {
+            if (ws[i].len < shortest[k]) continue;
+            if (planted >= 0 &&
+                std::min(last, ws[i].b + ws[i].len - 1) - std::max(first, ws[i].b) + 1 < need)
+                continue;
+            order.push_back(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return q[a * window_score_count + k] > q[b * window_score_count + k];
+        });
+        std::vector<std::size_t> taken;
+        for (std::size_t i : order) {
+            if (int(taken.size()) >= (planted >= 0 ? config.other_hard_per_type : config.hard_per_type)) break;
+            bool apart = true;
+            for (std::size_t j : taken) {
+                const int lo = std::max(ws[i].b, ws[j].b);
+                const int hi = std::min(ws[i].b + ws[i].len, ws[j].b + ws[j].len);
+                if (2 * (hi - lo) > std::min(ws[i].len, ws[j].len)) apart = false;
+            }
+            if (!apart) continue;
+            taken.push_back(i);
+            training_sample s =
+                sample_of(ws[i].f, -1, float(planted >= 0 ? config.other_hard_weight : config.hard_weight));
+            if (planted >= 0)
+                s.only = k;
+            else
+                s.mined = true;
+            data.push_back(s);
+        }
+    }
+}
+
+// Windows of a chart with a planted pattern that show it clearly: for a shift, windows with
+// the change in their middle fifths whose step (its size times sqrt(n1 n2 / L) for n1 and n2 points either
+// side) is at least 4.5; for a trend, windows inside it whose rise times sqrt(L / 12) is at
+// least 4.5; for a cycle, windows of at least two of its periods inside it.
+struct planted_windows {
+    std::vector<float> x;
+    int pattern = -1, first = 0, last = -1;
+};
+
+planted_windows add_chart_positives(std::vector<training_sample>& data, random_source& rng, int n,
+                                    bool mirrored) {
+    planted_windows out;
+    const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
+    const int kind = rng.integer(0, 2);
+    std::vector<double> v(n);
+    const planted_chart noise = in_control_chart(rng, n);
+    for (int k = 0; k < n; ++k) v[k] = noise.x[k];
+    auto tables = std::make_unique<window_tables>();
+    std::vector<float> x(n);
+    struct span {
+        int b, len;
+    };
+    std::vector<span> spans;
+    int pattern = 0;
+    if (kind == 0) {  // shift
+        const double size = rng.uniform(0.75, 3.0);
+        const int at = rng.integer(10, n - 10);
+        for (int k = at; k < n; ++k) v[k] += sign * size;
+        pattern = sign > 0 ? 2 : 3;
+        out.first = at - 10, out.last = at + 9;
+        // The change within the middle fifth of the window either side of its centre.
+        for (int tries = 0; tries < 40 && spans.size() < 3; ++tries) {
+            const int b = rng.integer(0, at - 5);
+            const int e = rng.integer(at + 4, n - 1);
+            const double n1 = at - b, n2 = e - at + 1, L = n1 + n2;
+            if (std::fabs(n1 / L - 0.5) <= 0.2 && size * std::sqrt(n1 * n2 / L) >= 4.5)
+                spans.push_back({b, int(L)});
+        }
+    } else if (kind == 1) {  // trend
+        const double slope = rng.uniform(0.04, 0.25);
+        const int len = rng.integer(20, n);
+        const int from = rng.integer(0, n - len);
+        for (int k = 0; k < n; ++k) v[k] += sign * slope * std::clamp(k - from, 0, len - 1);
+        pattern = sign > 0 ? 0 : 1;
+        out.first = from, out.last = from + len - 1;
+        for (int tries = 0; tries < 40 && spans.size() < 3; ++tries) {
+            const int l = tries == 0 ? len : rng.integer(std::max(7, int(0.7 * len)), len);
+            const int b = from + rng.integer(0, len - l);
+            if (slope * (l - 1) * std::sqrt(l / 12.0) >= 4.5) spans.push_back({b, l});
+        }
+    } else {  // cycle
+        const double amplitude = rng.uniform(1.5, 3.0);
+        const double period = rng.uniform(8.0, 16.0);
+        const int len = std::min(n, int(std::ceil(period * rng.uniform(2.0, 4.0))));
+        const int from = rng.integer(0, n - len);
+        const double phase = rng.uniform(0.0, 6.283185307179586);
+        for (int k = 0; k < len; ++k) v[from + k] += amplitude * std::sin(6.283185307179586 * k / period + phase);
+        pattern = 4;
+        out.first = from, out.last = from + len - 1;
+        for (int tries = 0; tries < 40 && spans.size() < 2; ++tries) {
+            const int l = tries == 0 ? len : rng.integer(std::min(len, int(2 * period)), len);
+            spans.push_back({from + rng.integer(0, len - l), l});
+        }
+    }
+    static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
+    for (int m = 0; m < (mirrored ? 2 : 1); ++m) {
+        for (int k = 0; k < n; ++k) x[k] = float(m ? -v[k] : v[k]);
+        float z[max_search_points];
+        standardize_series(n, x.data(), z);
+        build_window_tables(n, z, *tables);
+        for (const span& s : spans) {
+            window_feature_record f;
+            window_features(s.len, z, n, s.b, *tables, f);
+            data.push_back(sample_of(f, m ? mirrored_slot[pattern] : pattern, 1.0f));
+        }
+    }
+    out.pattern = pattern;
+    out.x.resize(n);
+    for (int k = 0; k < n; ++k) out.x[k] = float(v[k]);
+    return out;
+}
+
+}  // namespace
+
+// The joint fit of one network: every allowed term of every node, started from the node by
+// node least squares; full-batch steps of Adam on the weighted logistic loss of the output
+// (before its clipping), the normalizers and the output scale and offset kept.
+void joint_fit(const network_shape& shape, network_coefficients& c, const std::vector<training_sample>& data,
+               int slot, const training_config& config) {
+    constexpr int T = node_term_count;
+    const int nodes = shape.nodes, inputs = shape.inputs;
+    const std::size_t count = data.size();
+    std::vector<double> in(count * inputs), target(count), weight(count);
+    double total = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int k = 0; k < inputs; ++k)
+            in[i * inputs + k] = normalize_input(c.input[k], data[i].f[shape.feature[k]]);
+        target[i] = data[i].label[slot];
+        const double class_weight = data[i].pattern < 0       ? config.negative_weight[slot]
+                                    : data[i].pattern == slot ? 1.0
+                                                              : config.other_weight;
+        weight[i] = data[i].only >= 0 && data[i].only != slot ? 0.0 : data[i].weight * class_weight;
+    }
+    // The windows of the pattern weigh as much in all as the others.
+    double positive = 0.0, negative = 0.0;
+    for (std::size_t i = 0; i < count; ++i) (target[i] > 0 ? positive : negative) += weight[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        if (target[i] > 0 && positive > 0.0) weight[i] *= negative / positive;
+        total += weight[i];
+    }
+    int position[window_feature_count] = {};
+    for (int k = 0; k < inputs; ++k) position[shape.feature[k]] = k;
+    // Where each node input comes from: an input (0..inputs-1) or a node (inputs + j).
+    int source[max_network_nodes][3] = {};
+    for (int j = 0; j < nodes; ++j)
+        for (int k = 0; k < shape.node[j].inputs; ++k) {
+            const int r = shape.node[j].ref[k];
+            source[j][k] = r >= node_ref(1) ? inputs + (r - node_ref(1)) : position[r];
+        }
+    std::uint16_t mask[max_network_nodes];
+    for (int j = 0; j < nodes; ++j) {
+        mask[j] = 0;
+        for (int t = 0; t < T; ++t)
+            if (node_term_allowed(shape.node[j], t)) mask[j] = std::uint16_t(mask[j] | (1u << t));
+    }
+    double coef[max_network_nodes][T], m1[max_network_nodes][T] = {}, m2[max_network_nodes][T] = {};
+    for (int j = 0; j < nodes; ++j)
+        for (int t = 0; t < T; ++t) coef[j][t] = (c.node[j].terms & (1u << t)) ? c.node[j].coef[t] : 0.0;
+    const double sharpness = 3.0;
+    for (int step = 1; step <= config.joint_steps; ++step) {
+        double grad[max_network_nodes][T] = {};
+        for (std::size_t i = 0; i < count; ++i) {
+            if (weight[i] == 0.0) continue;
+            double value[max_network_inputs + max_network_nodes];
+            double x[max_network_nodes][3] = {}, terms[max_network_nodes][T];
+            for (int k = 0; k < inputs; ++k) value[k] = in[i * inputs + k];
+            for (int j = 0; j < nodes; ++j) {
+                for (int k = 0; k < shape.node[j].inputs; ++k) x[j][k] = value[source[j][k]];
+                node_terms(x[j], shape.node[j].inputs, terms[j]);
+                double y = 0.0;
+                for (int t = 0; t < T; ++t) y += coef[j][t] * terms[j][t];
+                value[inputs + j] = y;
+            }
+            const double z = value[inputs + nodes - 1] * c.out_scale + c.out_offset;
+            const double margin = std::clamp(sharpness * target[i] * z, -30.0, 30.0);
+            // d/dz of log(1 + exp(-margin)).
+            const double dz = -sharpness * target[i] / (1.0 + std::exp(margin)) * weight[i] / total;
+            double g[max_network_inputs + max_network_nodes] = {};
+            g[inputs + nodes - 1] = dz * c.out_scale;
+            for (int j = nodes - 1; j >= 0; --j) {
+                const double gy = g[inputs + j];
+                if (gy == 0.0) continue;
+                for (int t = 0; t < T; ++t) grad[j][t] += gy * terms[j][t];
+                const double x1 = x[j][0], x2 = x[j][1], x3 = x[j][2];
+                const double* a = coef[j];
+                const double d1 = a[term_x1] + 2 * a[term_x1x1] * x1 + a[term_x1x2] * x2 + a[term_x1x3] * x3 +
+                                  a[term_x1x2x3] * x2 * x3 + 3 * a[term_x1x1x1] * x1 * x1;
+                const double d2 = a[term_x2] + 2 * a[term_x2x2] * x2 + a[term_x1x2] * x1 + a[term_x2x3] * x3 +
+                                  a[term_x1x2x3] * x1 * x3 + 3 * a[term_x2x2x2] * x2 * x2;
+                const double d3 = a[term_x3] + 2 * a[term_x3x3] * x3 + a[term_x1x3] * x1 + a[term_x2x3] * x2 +
+                                  a[term_x1x2x3] * x1 * x2 + 3 * a[term_x3x3x3] * x3 * x3;
+                const double d[3] = {d1, d2, d3};
+                for (int k = 0; k < shape.node[j].inputs; ++k)
+                    if (source[j][k] >= inputs) g[source[j][k]] += gy * d[k];
+            }
+        }
+        // Adam, with the gradient's norm limited.
+        double norm = 0.0;
+        for (int j = 0; j < nodes; ++j)
+            for (int t = 0; t < T; ++t)
+                if (mask[j] & (1u << t)) norm += grad[j][t] * grad[j][t];
+        norm = std::sqrt(norm);
+        const double limit = norm > 1.0 ? 1.0 / norm : 1.0;
+        const double b1 = 0.9, b2 = 0.999;
+        for (int j = 0; j < nodes; ++j)
+            for (int t = 0; t < T; ++t) {
+                if (!(mask[j] & (1u << t))) continue;
+                const double gt = grad[j][t] * limit;
+                m1[j][t] = b1 * m1[j][t] + (1 - b1) * gt;
+                m2[j][t] = b2 * m2[j][t] + (1 - b2) * gt * gt;
+                const double mh = m1[j][t] / (1 - std::pow(b1, step)), vh = m2[j][t] / (1 - std::pow(b2, step));
+                coef[j][t] -= config.joint_rate * mh / (std::sqrt(vh) + 1e-12);
+            }
+    }
+    for (int j = 0; j < nodes; ++j) {
+        c.node[j].terms = mask[j];
+        for (int t = 0; t < T; ++t) c.node[j].coef[t] = (mask[j] & (1u << t)) ? coef[j][t] : 0.0;
+    }
+}
+
+network_set train_all(const training_config& config) {
+    std::vector<training_sample> data = make_training_set(config);
+    if (config.charts <= 0) return train_networks(data, config);
+    random_source rng(config.seed ^ 0x5DEECE66Dull);
+    std::vector<planted_windows> planted;
+    for (int k = 0; k < config.charts; ++k) {
+        set_chart_noise(noise_model(k % noise_model_count));
+        planted.push_back(add_chart_positives(data, rng, 100, config.mirror));
+    }
+    static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
+    network_set nets = train_networks(data, config);
+    auto tables = std::make_unique<window_tables>();
+    for (int round = 0; round < config.rounds; ++round) {
+        for (int k = 0; k < config.charts; ++k) {
+            set_chart_noise(noise_model(k % noise_model_count));
+            planted_chart c = in_control_chart(rng);
+            add_hard_negatives(data, windows_of(c.x, *tables), nets, config);
+            if (!config.mirror) continue;
+            for (float& v : c.x) v = -v;
+            add_hard_negatives(data, windows_of(c.x, *tables), nets, config);
+        }
+        for (planted_windows& p : planted) {
+            add_hard_negatives(data, windows_of(p.x, *tables), nets, config, p.pattern, p.first, p.last);
+            if (!config.mirror) continue;
+            std::vector<float> negated(p.x.size());
+            for (std::size_t k = 0; k < p.x.size(); ++k) negated[k] = -p.x[k];
+            add_hard_negatives(data, windows_of(negated, *tables), nets, config, mirrored_slot[p.pattern],
+                               p.first, p.last);
+        }
+        // A joint fit goes on from the networks the windows were mined with.
+        if (config.joint_steps > 0)
+            for (int k = 0; k < window_score_count; ++k) joint_fit(network_shapes[k], nets[k], data, k, config);
+        else
+            nets = train_networks(data, config);
+    }
+    set_chart_noise(noise_model::gaussian);
+    // The many hard negatives push every score towards -1; each network's output is mapped
+    // again (the same order of windows) so that the highest 1 percent of the in-control
+    // charts' hard negatives of its type start at 0.5 and the highest half percent of its
+    // own pattern's windows at 1.
+    for (int k = 0; k < window_score_count; ++k) {
+        network_coefficients& c = nets[k];
+        std::vector<double> own, hard;
+        for (const training_sample& s : data) {
+            const bool is_hard = s.mined;
+            if (s.pattern != k && !is_hard) continue;
+            double node[max_network_nodes];
+            evaluate_network(network_shapes[k], c, s.f, node);
+            (is_hard ? hard : own).push_back(node[network_shapes[k].nodes - 1] * c.out_scale + c.out_offset);
+        }
+        if (own.empty() || hard.empty()) continue;
+        std::sort(own.begin(), own.end());
+        std::sort(hard.begin(), hard.end());
+        const double hi = own[std::size_t(0.995 * double(own.size() - 1))];
+        const double lo = hard[std::size_t(0.99 * double(hard.size() - 1))];
+        if (hi <= lo) continue;
+        const double a = 0.5 / (hi - lo), b = 1.0 - a * hi;
+        c.out_scale *= a;
+        c.out_offset = c.out_offset * a + b;
+    }
+    return nets;
+}
+
 std::string coefficients_source(const network_set& nets, const training_config& config) {
     std::string out;
     char buf[256];
@@ -221,6 +559,17 @@ std::string coefficients_source(const network_set& nets, const training_config& 
     }
     if (config.min_evidence != 4.5) {
         std::snprintf(buf, sizeof buf, " --min-evidence %g", config.min_evidence);
+        put(buf);
+    }
+    if (config.charts > 0) {
+        std::snprintf(buf, sizeof buf,
+                      " --charts %d --rounds %d --hard-per-type %d,%d --hard-weight %g,%g", config.charts,
+                      config.rounds, config.hard_per_type, config.other_hard_per_type, config.hard_weight,
+                      config.other_hard_weight);
+        put(buf);
+    }
+    if (config.joint_steps > 0) {
+        std::snprintf(buf, sizeof buf, " --joint-steps %d --joint-rate %g", config.joint_steps, config.joint_rate);
         put(buf);
     }
     if (config.mirror) put(" --mirror");

@@ -24,12 +24,32 @@ struct training_config {
     bool mirror = false;
     // The least evidence of a trend or shift window (see make_training_window).
     double min_evidence = 4.5;
+    // Windows of whole generated charts (0: none). Per round, `charts` in-control charts of
+    // every noise model in turn, each also negated, give their highest-scored windows of every
+    // type under the networks trained so far as negatives (hard negatives); as many charts
+    // with a planted trend, shift or cycle give windows covering it as positives, and the
+    // windows over it that the other types' networks score highest as their negatives.
+    int charts = 0;
+    int rounds = 2;
+    int hard_per_type = 3;       // the best windows of each type taken from each chart
+    double hard_weight = 4.0;    // their weight, times the network's negative weight
+    int other_hard_per_type = 3;     // the same for the windows over another type's pattern
+    double other_hard_weight = 4.0;
+    // Steps of a joint fit of every node's coefficients at once to the weighted logistic loss
+    // of the network's output, at the end of each round instead of a new node by node fit,
+    // going on from the networks of the round before (0: node by node). Afterwards each
+    // network's output is mapped again so that the clearest windows keep apart scores.
+    int joint_steps = 0;
+    double joint_rate = 0.002;
 };
 
 struct training_sample {
     window_feature_record f;
     float label[window_score_count];
     int pattern;  // the score slot of the window's pattern, -1 when it shows none
+    float weight = 1.0f;  // multiplies the weight of its class
+    int only = -1;        // when set, the one network (score slot) the sample trains
+    bool mined = false;   // a hard negative of an in-control chart
 };
 
 std::vector<training_sample> make_training_set(const training_config& config);
@@ -37,6 +57,10 @@ std::vector<training_sample> make_training_set(const training_config& config);
 using network_set = std::array<network_coefficients, window_score_count>;
 
 network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
+
+// The whole training: the labelled windows, then (with config.charts) the rounds of windows
+// from whole charts, each followed by a new fit. Deterministic for a configuration.
+network_set train_all(const training_config& config);
 
 // The generated source file holding the coefficients.
 std::string coefficients_source(const network_set& nets, const training_config& config);
