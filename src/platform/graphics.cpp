@@ -625,20 +625,21 @@ struct TextFrame {
     }
 };
 
+// An n x n block of a scaled glyph: a rectangle on the page in either direction.
 void text_block(const TextFrame& f, int u0, int v0, int n, int c) {
-    if (g.list) {
-        int xa, ya, xb, yb;
-        f.map(u0, v0, xa, ya);
-        f.map(u0 + n - 1, v0 + n - 1, xb, yb);
-        list_rect(std::min(xa, xb) + g.view.left, std::min(ya, yb) + g.view.top,
-                  std::max(xa, xb) + g.view.left, std::max(ya, yb) + g.view.top, c);
-    }
-    for (int du = 0; du < n; ++du)
-        for (int dv = 0; dv < n; ++dv) {
-            int x, y;
-            f.map(u0 + du, v0 + dv, x, y);
-            plot(x, y, c);
-        }
+    if (n < 1) return;
+    int xa, ya, xb, yb;
+    f.map(u0, v0, xa, ya);
+    f.map(u0 + n - 1, v0 + n - 1, xb, yb);
+    const int left = std::min(xa, xb) + g.view.left, top = std::min(ya, yb) + g.view.top;
+    const int right = std::max(xa, xb) + g.view.left, bottom = std::max(ya, yb) + g.view.top;
+    if (g.list) list_rect(left, top, right, bottom, c);
+    const int l = std::max(left, g.clip_l), r = std::min(right, g.clip_r);
+    const int t = std::max(top, g.clip_t), b = std::min(bottom, g.clip_b);
+    if (l > r) return;
+    for (int y = t; y <= b; ++y)
+        std::fill_n(&g.page.pixels[static_cast<std::size_t>(y) * g.page.width + l], r - l + 1,
+                    static_cast<std::uint8_t>(c));
 }
 
 // One 8 x 8 glyph scaled into a square of `cell` pixels at u.
