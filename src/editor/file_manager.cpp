@@ -41,13 +41,23 @@ bool exists(const std::string& name) {
     return platform::is_regular_file(name) || platform::is_symbolic_link(name) || platform::is_directory(name);
 }
 
+// A name that is no regular file to read: missing, or a directory, a named pipe or a device.
+void say_not_a_file(const std::string& name) {
+    if (platform::is_directory(name))
+        say("\"%s\" cannot be used: %s.", name, platform::file_error_text(EISDIR));
+    else if (platform::modification_time(name))
+        say("\"%s\" cannot be used: %s.", name, platform::file_error_text(EINVAL));
+    else
+        say("File \"%s\" does not exist!", name);
+}
+
 }  // namespace
 
 std::int16_t view_file() {
     const std::string name = ask_name("Enter Filename to View (<ENTER> for Menu)", kNameRow);
     if (name.empty()) return 0;
     if (!platform::is_regular_file(name)) {
-        say("File \"%s\" does not exist!", name);
+        say_not_a_file(name);
         return 0;
     }
     hypertext_window(-1, -1, name.c_str(), "", 18, 0);
@@ -80,7 +90,7 @@ std::int16_t copy_or_rename_file(int mode) {
                                       kNameRow);
     if (from.empty()) return 0;
     if (!platform::is_regular_file(from)) {
-        say("File \"%s\" does not exist!", from);
+        say_not_a_file(from);
         return 0;
     }
     char prompt[100];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -137,6 +138,17 @@ TEST_F(FileManager, DeleteAsksFirstAndMissingFilesAreSaid) {
         con_->key(item).key(13).line("nothere.dat").key(13);
         run("", false);
         EXPECT_TRUE(shown("File \"nothere.dat\" does not exist!")) << item;
+    }
+    // A named pipe or a directory exists, but is no file to view, copy or rename.
+    ASSERT_EQ(std::system("mkfifo pipe.dat"), 0);
+    fs::create_directory("adir");
+    for (char item : {'3', '4', '5'}) {
+        for (const char* name : {"pipe.dat", "adir"}) {
+            screens_.clear();
+            con_->key(item).key(13).line(name).key(13);
+            run("", false);
+            EXPECT_TRUE(shown("\"" + std::string(name) + "\" cannot be used: it is ")) << item << " " << name;
+        }
     }
 }
 
