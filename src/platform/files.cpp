@@ -125,10 +125,11 @@ int make_temp_beside(const std::string& path, std::string& name) {
     return ::mkostemp(name.data(), O_CLOEXEC);
 }
 
-// The throwaway directories (absolute paths, without a slash at the end).
+// The throwaway directories (absolute paths, without a slash at the end). Never destroyed:
+// a scratch directory that lives to the program's exit unmarks itself after the statics.
 std::vector<std::string>& throwaway_dirs() {
-    static std::vector<std::string> dirs;
-    return dirs;
+    static auto* dirs = new std::vector<std::string>;
+    return *dirs;
 }
 
 // Whether path lies in a throwaway directory (a relative path counts from the current one).

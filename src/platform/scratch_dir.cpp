@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/files.h"
@@ -116,6 +117,49 @@ bool ScratchDirectory::copy_in(const std::string& from, const std::string& name)
     const auto when = fs::last_write_time(from, ec);
     if (!ec) fs::last_write_time(path_ + "/" + name, when, ec);
     return true;
+}
+
+bool ScratchDirectory::clear() {
+    if (path_.empty()) return false;
+    std::error_code ec;
+    for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec))
+        fs::remove_all(it->path(), ec);
+    if (ec) errno = ec.value();
+    return !ec;
+}
+
+namespace {
+struct SharedScratch {
+    std::unique_ptr<ScratchDirectory> dir;
+    pid_t owner = 0;
+};
+SharedScratch& shared() {
+    static SharedScratch s;
+    return s;
+}
+// One inherited from the parent of a worker process is the parent's: left alone, and no
+// longer the one a signal removes.
+void drop_inherited(SharedScratch& s) {
+    if (!s.dir || s.owner == ::getpid()) return;
+    (void)s.dir.release();
+    scratch_in_use[0] = '\0';
+}
+}  // namespace
+
+ScratchDirectory& shared_scratch_directory() {
+    SharedScratch& s = shared();
+    drop_inherited(s);
+    if (!s.dir || !s.dir->ok()) {
+        s.dir = std::make_unique<ScratchDirectory>();
+        s.owner = ::getpid();
+    }
+    return *s.dir;
+}
+
+void release_shared_scratch_directory() {
+    SharedScratch& s = shared();
+    drop_inherited(s);
+    s.dir.reset();
 }
 
 bool make_directories(const std::string& path) {

@@ -21,6 +21,8 @@ public:
     void leave();
     // Copies a file into it under name, with its modification time; false on failure.
     bool copy_in(const std::string& from, const std::string& name);
+    // Removes everything in it; false (errno) when something stays.
+    bool clear();
 
 private:
     std::string path_, old_;
@@ -33,6 +35,15 @@ private:
 // so that no copy of a user's file stays behind in $TMPDIR. For a program without a terminal
 // of its own to restore (qvz-batch); its worker processes inherit it.
 void remove_scratch_directory_on_signals();
+
+// One scratch directory for the whole process, made at its first use and removed when the
+// process ends; each user empties it before and after its work. Many pieces of work then
+// cost one directory, not one each (removing a directory can wait for the disk). A process
+// started by run_in_workers makes its own and removes it before it ends.
+ScratchDirectory& shared_scratch_directory();
+// Removes the process's shared scratch directory now (run_in_workers' children, which end
+// without the program's exit).
+void release_shared_scratch_directory();
 
 // Makes a directory and the ones above it that are missing; false on failure (errno).
 bool make_directories(const std::string& path);

@@ -13,6 +13,8 @@
 #include <exception>
 #include <vector>
 
+#include "platform/scratch_dir.h"
+
 namespace platform {
 namespace {
 
@@ -57,6 +59,7 @@ bool read_all(int fd, void* data, std::size_t n) {
             !write_all(results_fd, &length, sizeof length) || !write_all(results_fd, r.message.data(), length))
             break;
     }
+    release_shared_scratch_directory();
     ::_exit(0);
 }
 

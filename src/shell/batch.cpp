@@ -175,7 +175,8 @@ public:
             decode_options(bytes.data(), bytes.size(), *options_);
         }
         const std::string from = platform::absolute_path(raw_data);
-        if (!dir_.ok() || !dir_.enter()) return {exit_file, std::string("cannot make a scratch directory: ") + std::strerror(errno)};
+        if (!dir_.ok() || !dir_.clear() || !dir_.enter())
+            return {exit_file, std::string("cannot make a scratch directory: ") + std::strerror(errno)};
         if (!dir_.copy_in(from, name_)) return {exit_file, "cannot be read: " + platform::file_error_text(errno)};
         // The chart options in force, as the option menu leaves them.
         optcfg = options_.get();
@@ -189,11 +190,14 @@ public:
     ~Workspace() {
         optcfg = nullptr;
         active_enhanced_print = active_regression_line = 0;
+        dir_.leave();
+        dir_.clear();  // the copy of the raw data goes now, not at the end of the run
     }
     const std::string& name() const { return name_; }
 
 private:
-    platform::ScratchDirectory dir_;
+    // The process's one scratch directory, emptied for each file.
+    platform::ScratchDirectory& dir_ = platform::shared_scratch_directory();
     std::string name_;
     std::unique_ptr<options_config> options_;
 };

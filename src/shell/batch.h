@@ -1,8 +1,8 @@
 // The charts and searches of the interactive program without its screens, for qvz-batch:
 // one raw data file checked, drawn into a file or searched, by the same check, set-up,
-// display and search as the menus use. Each operation works in a scratch directory of its
-// own (the chart file and the settings it reads live there), so the user's directory only
-// receives the output asked for.
+// display and search as the menus use. Each operation works in the process's scratch
+// directory, emptied before and after it (the chart file and the settings it reads live
+// there), so the user's directory only receives the output asked for.
 #pragma once
 
 #include <string>

@@ -177,14 +177,27 @@ TEST(BatchCommand, ManyFilesWithWorkersGoOnAfterBadOnes) {
         std::ofstream(name) << (i % 20 == 7 ? std::string("Title\nSub\nmm\nn\n5\n1 2 x\n") : good);
         names += " " + name;
     }
-    std::string err;
-    EXPECT_EQ(run("chart" + names + " --type XBAR_R --out-dir out -j 8", nullptr, &err), 1) << err;
-    int outputs = 0;
-    for (const auto& e : fs::directory_iterator("out")) outputs += e.path().extension() == ".png" ? 1 : 0;
-    EXPECT_EQ(outputs, 190);
-    for (int i = 7; i < 200; i += 20)
-        EXPECT_NE(err.find("in/s" + std::to_string(i) + ".dat: the data do not suit"), std::string::npos) << i;
-    EXPECT_NE(err.find("190 of 200 files drawn, 10 failed"), std::string::npos) << err;
+    // Each process works in one scratch directory of its own and removes it before it ends:
+    // nothing is left in the temporary directory, by the workers or by one process alone.
+    fs::create_directories("tmp");
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string kept_tmp = old_tmp ? old_tmp : "";
+    setenv("TMPDIR", fs::absolute("tmp").c_str(), 1);
+    for (const char* workers : {"8", "1"}) {
+        SCOPED_TRACE(std::string("-j ") + workers);
+        fs::remove_all("out");
+        std::string err;
+        EXPECT_EQ(run("chart" + names + " --type XBAR_R --out-dir out -j " + workers, nullptr, &err), 1) << err;
+        int outputs = 0;
+        for (const auto& e : fs::directory_iterator("out")) outputs += e.path().extension() == ".png" ? 1 : 0;
+        EXPECT_EQ(outputs, 190);
+        for (int i = 7; i < 200; i += 20)
+            EXPECT_NE(err.find("in/s" + std::to_string(i) + ".dat: the data do not suit"), std::string::npos) << i;
+        EXPECT_NE(err.find("190 of 200 files drawn, 10 failed"), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_empty("tmp")) << "a scratch directory was left behind";
+    }
+    if (old_tmp) setenv("TMPDIR", kept_tmp.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 // The share of ink pixels (not black) of a that have ink in b within one pixel.
