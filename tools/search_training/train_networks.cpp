@@ -1,12 +1,13 @@
 // Trains the five scoring networks and writes their coefficients as a source file.
 //   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5]
 //                      [--other-weight W] [--min-evidence E] [--charts N] [--rounds R]
-//                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--joint-steps N]
-//                      [--joint-rate R] [--mirror] [--output FILE]
+//                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--chart-networks T,..]
+//                      [--joint-steps N] [--joint-rate R] [--mirror] [--output FILE]
 // --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
 // W for the hard negatives of in-control charts, K2 and W2 for those over another type's
 // planted pattern (K and W when left out); with --joint-steps each round ends with N steps
-// of the joint fit at rate R instead of a new node by node fit.
+// of the joint fit at rate R instead of a new node by node fit. --chart-networks names the
+// pattern types (1 to 5) whose networks take this training (all when left out).
 // Without --output the source goes to standard output.
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,15 @@ int main(int argc, char** argv) {
             config.hard_weight = config.other_hard_weight = std::strtod(p, &p);
             if (*p == ',') config.other_hard_weight = std::strtod(p + 1, nullptr);
         }
-        else if (!std::strcmp(argv[i], "--joint-steps") && i + 1 < argc)
+        else if (!std::strcmp(argv[i], "--chart-networks") && i + 1 < argc) {
+            config.chart_networks = 0;
+            for (char* p = argv[++i]; *p;) {
+                const long t = std::strtol(p, &p, 10);
+                if (t >= 1 && t <= window_score_count) config.chart_networks |= 1u << (t - 1);
+                if (*p != ',') break;
+                ++p;
+            }
+        } else if (!std::strcmp(argv[i], "--joint-steps") && i + 1 < argc)
             config.joint_steps = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--joint-rate") && i + 1 < argc)
             config.joint_rate = std::strtod(argv[++i], nullptr);
@@ -57,7 +66,7 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--output") && i + 1 < argc)
             output = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--min-evidence E] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--joint-steps N] [--joint-rate R] [--mirror] [--output FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--min-evidence E] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--mirror] [--output FILE]\n", argv[0]);
             return 2;
         }
     }

@@ -248,13 +248,14 @@ constexpr int shortest[window_score_count] = {7, 7, 10, 10, 8};
 void add_hard_negatives(std::vector<training_sample>& data, const std::vector<chart_window>& ws,
                         const network_set& nets, const training_config& config, int planted = -1,
                         int first = 0, int last = -1) {
-    std::vector<float> q(ws.size() * window_score_count);
+    std::vector<float> q(ws.size() * window_score_count, -1.0f);
     for (std::size_t i = 0; i < ws.size(); ++i)
         for (int k = 0; k < window_score_count; ++k)
-            q[i * window_score_count + k] = float(evaluate_network(network_shapes[k], nets[k], ws[i].f));
+            if (config.chart_networks & (1u << k))
+                q[i * window_score_count + k] = float(evaluate_network(network_shapes[k], nets[k], ws[i].f));
     for (int k = 0; k < window_score_count; ++k) {
         std::vector<std::size_t> order;
-        if (k == planted) continue;
+        if (k == planted || !(config.chart_networks & (1u << k))) continue;
         const int need = (last - first + 2) / 2;
         for (std::size_t i = 0; i < ws.size(); ++i) {
             if (ws[i].len < shortest[k]) continue;
@@ -480,7 +481,8 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
 
 network_set train_all(const training_config& config) {
     std::vector<training_sample> data = make_training_set(config);
-    if (config.charts <= 0) return train_networks(data, config);
+    const network_set labelled_only = train_networks(data, config);
+    if (config.charts <= 0) return labelled_only;
     random_source rng(config.seed ^ 0x5DEECE66Dull);
     std::vector<planted_windows> planted;
     for (int k = 0; k < config.charts; ++k) {
@@ -488,7 +490,7 @@ network_set train_all(const training_config& config) {
         planted.push_back(add_chart_positives(data, rng, 100, config.mirror));
     }
     static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
-    network_set nets = train_networks(data, config);
+    network_set nets = labelled_only;
     auto tables = std::make_unique<window_tables>();
     for (int round = 0; round < config.rounds; ++round) {
         for (int k = 0; k < config.charts; ++k) {
@@ -512,6 +514,8 @@ network_set train_all(const training_config& config) {
             for (int k = 0; k < window_score_count; ++k) joint_fit(network_shapes[k], nets[k], data, k, config);
         else
             nets = train_networks(data, config);
+        for (int k = 0; k < window_score_count; ++k)
+            if (!(config.chart_networks & (1u << k))) nets[k] = labelled_only[k];
     }
     set_chart_noise(noise_model::gaussian);
     // The many hard negatives push every score towards -1; each network's output is mapped
@@ -519,6 +523,7 @@ network_set train_all(const training_config& config) {
     // charts' hard negatives of its type start at 0.5 and the highest half percent of its
     // own pattern's windows at 1.
     for (int k = 0; k < window_score_count; ++k) {
+        if (!(config.chart_networks & (1u << k))) continue;
         network_coefficients& c = nets[k];
         std::vector<double> own, hard;
         for (const training_sample& s : data) {
@@ -567,6 +572,16 @@ std::string coefficients_source(const network_set& nets, const training_config& 
                       config.rounds, config.hard_per_type, config.other_hard_per_type, config.hard_weight,
                       config.other_hard_weight);
         put(buf);
+        if (config.chart_networks != (1u << window_score_count) - 1) {
+            put(" --chart-networks ");
+            bool first = true;
+            for (int k = 0; k < window_score_count; ++k)
+                if (config.chart_networks & (1u << k)) {
+                    std::snprintf(buf, sizeof buf, "%s%d", first ? "" : ",", k + 1);
+                    put(buf);
+                    first = false;
+                }
+        }
     }
     if (config.joint_steps > 0) {
         std::snprintf(buf, sizeof buf, " --joint-steps %d --joint-rate %g", config.joint_steps, config.joint_rate);

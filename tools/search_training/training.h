@@ -31,6 +31,9 @@ struct training_config {
     // windows over it that the other types' networks score highest as their negatives.
     int charts = 0;
     int rounds = 2;
+    // The networks (bit k: score slot k) that take the windows of whole charts; the others
+    // keep the fit to the labelled windows alone.
+    unsigned chart_networks = (1u << window_score_count) - 1;
     int hard_per_type = 3;       // the best windows of each type taken from each chart
     double hard_weight = 4.0;    // their weight, times the network's negative weight
     int other_hard_per_type = 3;     // the same for the windows over another type's pattern
