@@ -15,14 +15,7 @@ out=${2:-$build/fuzz/long}
 seconds=${3:-3600}
 runs=${4:-10000000}
 [ $# -ge 4 ] && shift 4 || shift $#
-jobs=${JOBS:-4}
-
-if [ ! -f "$build/build.ninja" ]; then
-    CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_FUZZ=ON
-fi
-cmake --build "$build" -j "$jobs" --target qvz_fuzzers qvz_fuzz_corpus
-
-fuzz=$(cd "$build/fuzz" && pwd)
+. scripts/fuzz-build.sh
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 harnesses=${*:-$(cd "$fuzz" && ls fuzz_* | sort)}

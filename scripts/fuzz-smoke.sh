@@ -9,14 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 seconds=${2:-20}
 [ $# -ge 2 ] && shift 2 || shift $#
-jobs=${JOBS:-4}
-
-if [ ! -f "$build/build.ninja" ]; then
-    CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVZ_FUZZ=ON
-fi
-cmake --build "$build" -j "$jobs" --target qvz_fuzzers qvz_fuzz_corpus
-
-fuzz=$(cd "$build/fuzz" && pwd)
+. scripts/fuzz-build.sh
 harnesses=${*:-$(cd "$fuzz" && ls fuzz_* | sort)}
 failed=""
 for h in $harnesses; do
