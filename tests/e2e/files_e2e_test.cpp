@@ -135,27 +135,24 @@ TEST_F(FilesE2E, PatternsAreSavedUnderTheTypedNameWholeAndInUtf8) {
     std::string seen;
     ASSERT_TRUE(s.wait_for_text("Press Any Key")) << s.screen().text();
     ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
-    for (const char* name : {"p q.pat", "\u00fc.pat"}) {
+    // Search menu, "Save Pattern File", the name typed and Enter.
+    auto save_patterns_as = [&](const char* name) {
         s.send_text("D");
         s.send_keys({"Enter"});
-        ASSERT_TRUE(s.wait_for_text("Long Pattern Search")) << s.screen().text();
+        EXPECT_TRUE(s.wait_for_text("Long Pattern Search")) << s.screen().text();
         s.send_text("4");
         s.send_keys({"Enter"});
-        ASSERT_TRUE(s.wait_for_text("Enter The Pattern Filename To Save To")) << s.screen().text();
+        EXPECT_TRUE(s.wait_for_text("Enter The Pattern Filename To Save To")) << s.screen().text();
         s.send_text(name);
         s.send_keys({"Enter"});
+    };
+    for (const char* name : {"p q.pat", "\u00fc.pat"}) {
+        save_patterns_as(name);
         ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
     }
     // Not onto the raw data file the patterns were found in.
     const std::string data = file_text(s, "d\xC3\xA4t\xC3\xA4.dat");
-    s.send_text("D");
-    s.send_keys({"Enter"});
-    ASSERT_TRUE(s.wait_for_text("Long Pattern Search")) << s.screen().text();
-    s.send_text("4");
-    s.send_keys({"Enter"});
-    ASSERT_TRUE(s.wait_for_text("Enter The Pattern Filename To Save To")) << s.screen().text();
-    s.send_text("d\u00e4t\u00e4.dat");
-    s.send_keys({"Enter"});
+    save_patterns_as("d\u00e4t\u00e4.dat");
     ASSERT_TRUE(s.wait_for_text("is the raw data file of the chart")) << s.screen().text();
     s.send_keys({"Space"});
     ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
