@@ -18,6 +18,7 @@ namespace {
 const layout_fields layout{max_x,     max_y,      area_top,     area_bottom,
                            area_left, area_right, title_bottom, title_size};
 const bar_fields bars{bar_height, bar_left, bar_top, bar_right, bar_bottom};
+const bar_text_fields texts{chart_name, key_prompt, title, subtitle, third_line, fourth_line};
 
 }  // namespace
 
@@ -33,12 +34,7 @@ std::int16_t setupch_BAR(const char* raw_data_file, const char* chart_file, int 
     ChartRecord& r = setup.record();
     const raw_data_header& h = setup.header();
 
-    r.set(chart_name, "BAR CHART");
-    r.set(key_prompt, "Press Any Key");
-    r.set(title, h.title);
-    r.set(subtitle, h.subtitle);
-    r.set(third_line, h.vertical_label);     // line 3, under the bars
-    r.set(fourth_line, h.horizontal_label);  // line 4, beside the value axis
+    store_bar_texts(r, texts, "BAR CHART", h);
     store_layout(r, layout, L);
     int top = L.area_top + title_room(h.title, h.subtitle, L.title_size, 1.5);
 

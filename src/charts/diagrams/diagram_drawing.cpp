@@ -55,6 +55,16 @@ void draw_bar_label(const std::string& label, int bar_left, int bar_right, int b
 
 int bar_width_for(int axis_width, int k) { return (2 * axis_width) / (3 * k + 1); }
 
+void store_bar_texts(ChartRecord& r, const bar_text_fields& f, std::string_view chart_name,
+                     const raw_data_header& h) {
+    r.set(f.chart_name, chart_name);
+    r.set(f.key_prompt, "Press Any Key");
+    r.set(f.title, h.title);
+    r.set(f.subtitle, h.subtitle);
+    r.set(f.third_line, h.vertical_label);
+    r.set(f.fourth_line, h.horizontal_label);
+}
+
 void store_bars(ChartRecord& r, const bar_fields& f, int k, const int* heights, int left_axis_x, int bar_width,
                 int base_y) {
     for (int i = 0; i < k; ++i) {

@@ -8,6 +8,7 @@
 
 #include "charts/chart_drawing.h"
 #include "charts/chart_record.h"
+#include "charts/raw_data.h"
 
 namespace diagrams {
 
@@ -39,6 +40,15 @@ void text_style(bool upright = false);
 void draw_bar_label(const std::string& label, int bar_left, int bar_right, int bar_top, int bar_width);
 
 // Where a bar chart or Pareto diagram keeps its bars (20-entry arrays).
+// The texts a bar chart and a Pareto diagram take from the raw data file's header: the
+// titles, the category axis's label as line 3 (under the bars) and the value axis's label
+// as line 4, with the chart's name and the key prompt.
+struct bar_text_fields {
+    text_field chart_name, key_prompt, title, subtitle, third_line, fourth_line;
+};
+void store_bar_texts(ChartRecord& r, const bar_text_fields& f, std::string_view chart_name,
+                     const raw_data_header& h);
+
 struct bar_fields {
     i16_field height, left, top, right, bottom;
 };
