@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,66 @@ TEST(NetworkCoefficients, CommittedFileIsTheTrainingToolsOutput) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     EXPECT_TRUE(slurp(out) == committed)
         << "src/search/network_coefficients.cpp differs from the output of: " << command;
+    std::remove(out.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+const std::string tool_path = std::string(QVZ_BINARY_DIR) + "/tools/search_training/qvz_train_networks";
+
+// The generated source of a small training with the given options.
+std::string train(const std::string& options, const std::string& name) {
+    const std::string out = std::string(QVZ_BINARY_DIR) + "/" + name;
+    std::remove(out.c_str());
+    const std::string command = tool_path + " --seed 7 --windows 2000 " + options + " --output " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string text = slurp(out);
+    std::remove(out.c_str());
+    return text;
+}
+
+// One network's block of a generated file, from its name's comment to the next one's.
+std::string block(const std::string& source, const char* name, const char* next) {
+    const auto from = source.find(std::string("// ") + name);
+    const auto to = next ? source.find(std::string("// ") + next) : source.size();
+    if (from == std::string::npos || to == std::string::npos) return {};
+    return source.substr(from, to - from);
+}
+
+// Each network is trained on its own: settings given to one network (whole-chart windows
+// mined with its own scores, a joint fit) leave the others' coefficients as they were.
+TEST(NetworkTraining, OneNetworksSettingsLeaveTheOthersAlone) {
+    const std::string base = train("--charts 6 --rounds 1 --chart-networks 5 --mirror", "independent_a.cpp");
+    const std::string both = train("--charts 6 --rounds 1 --chart-networks 1,5 --mirror --net 1 --joint-steps 30 "
+                                   "--joint-loss hinge --joint-batch 500 --joint-decay",
+                                   "independent_b.cpp");
+    ASSERT_FALSE(base.empty());
+    ASSERT_FALSE(both.empty());
+    EXPECT_EQ(block(base, "cyclic", nullptr), block(both, "cyclic", nullptr));
+    for (const auto& [name, next] : {std::pair{"dec_trend", "shift_up"}, std::pair{"shift_up", "shift_down"},
+                                     std::pair{"shift_down", "cyclic"}})
+        EXPECT_EQ(block(base, name, next), block(both, name, next)) << name;
+    EXPECT_NE(block(base, "inc_trend", "dec_trend"), block(both, "inc_trend", "dec_trend"));
+}
+
+// The command written at the head of the file, with its per-network groups, makes that file
+// again.
+TEST(NetworkTraining, RecordedCommandWithNetworkGroupsRepeatsTheTraining) {
+    const std::string first =
+        train("--negative-weights 6,8,8,8,4 --joint-steps 5 --net 2,1 --joint-steps 20 --joint-clip --net 4 "
+              "--joint-loss hinge --joint-sharpness 2 --joint-rate 0.01",
+              "recorded_a.cpp");
+    const auto at = first.find("--seed ");
+    const auto eol = first.find(" --output", at);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(eol, std::string::npos);
+    const std::string options = first.substr(at, eol - at);
+    EXPECT_NE(options.find("--net 1,2 --joint-steps 20 --joint-clip"), std::string::npos) << options;
+    const std::string out = std::string(QVZ_BINARY_DIR) + "/recorded_b.cpp";
+    ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
+    EXPECT_TRUE(slurp(out) == first) << options;
     std::remove(out.c_str());
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "generators.h"
 
@@ -373,9 +377,13 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
 
 }  // namespace
 
-// The joint fit of one network: every allowed term of every node, started from the node by
-// node least squares; full-batch steps of Adam on the weighted logistic loss of the output
-// (before its clipping), the normalizers and the output scale and offset kept.
+
+namespace {
+
+// The joint fit of one network: every allowed term of every node, started from the
+// coefficients it is given (the node by node least squares, or the round before); steps of
+// Adam on the weighted loss of the output (see training_config), the normalizers and the
+// output scale and offset kept.
 void joint_fit(const network_shape& shape, network_coefficients& c, const std::vector<training_sample>& data,
                int slot, const training_config& config) {
     constexpr int T = node_term_count;
@@ -399,6 +407,7 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
         if (target[i] > 0 && positive > 0.0) weight[i] *= negative / positive;
         total += weight[i];
     }
+    if (total <= 0.0) return;
     int position[window_feature_count] = {};
     for (int k = 0; k < inputs; ++k) position[shape.feature[k]] = k;
     // Where each node input comes from: an input (0..inputs-1) or a node (inputs + j).
@@ -417,10 +426,38 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
     double coef[max_network_nodes][T], m1[max_network_nodes][T] = {}, m2[max_network_nodes][T] = {};
     for (int j = 0; j < nodes; ++j)
         for (int t = 0; t < T; ++t) coef[j][t] = (c.node[j].terms & (1u << t)) ? c.node[j].coef[t] : 0.0;
-    const double sharpness = 3.0;
+    const double sharpness = config.joint_sharpness;
+    const bool hinge = config.joint_loss == training_config::joint_loss_kind::hinge;
+
+    // Mini-batches: the windows that weigh, in an order shuffled afresh after each pass.
+    std::vector<std::uint32_t> order;
+    for (std::size_t i = 0; i < count; ++i)
+        if (weight[i] != 0.0) order.push_back(std::uint32_t(i));
+    const bool batches = config.joint_batch > 0 && std::size_t(config.joint_batch) < order.size();
+    random_source shuffle(config.seed ^ (0x632BE59BD9B4E019ull * std::uint64_t(slot + 1)));
+    std::size_t cursor = order.size();
+    std::vector<std::uint32_t> batch;
+
+    constexpr double pi = 3.14159265358979323846;
     for (int step = 1; step <= config.joint_steps; ++step) {
+        double scale = total;
+        if (batches) {
+            batch.clear();
+            scale = 0.0;
+            while (int(batch.size()) < config.joint_batch) {
+                if (cursor >= order.size()) {
+                    for (std::size_t k = order.size() - 1; k > 0; --k)
+                        std::swap(order[k], order[std::size_t(shuffle.integer(0, int(k)))]);
+                    cursor = 0;
+                }
+                batch.push_back(order[cursor]);
+                scale += weight[order[cursor++]];
+            }
+        }
+        const std::size_t steps_over = batches ? batch.size() : count;
         double grad[max_network_nodes][T] = {};
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t n = 0; n < steps_over; ++n) {
+            const std::size_t i = batches ? batch[n] : n;
             if (weight[i] == 0.0) continue;
             double value[max_network_inputs + max_network_nodes];
             double x[max_network_nodes][3] = {}, terms[max_network_nodes][T];
@@ -432,10 +469,21 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
                 for (int t = 0; t < T; ++t) y += coef[j][t] * terms[j][t];
                 value[inputs + j] = y;
             }
-            const double z = value[inputs + nodes - 1] * c.out_scale + c.out_offset;
-            const double margin = std::clamp(sharpness * target[i] * z, -30.0, 30.0);
-            // d/dz of log(1 + exp(-margin)).
-            const double dz = -sharpness * target[i] / (1.0 + std::exp(margin)) * weight[i] / total;
+            double z = value[inputs + nodes - 1] * c.out_scale + c.out_offset;
+            double slope = 1.0;  // dz of the clipped score
+            if (config.joint_clip && (z > 1.0 || z < -1.0)) {
+                z = z > 1.0 ? 1.0 : -1.0;
+                slope = 0.05;
+            }
+            double dz = 0.0;
+            if (hinge) {
+                if (sharpness * target[i] * z < 1.0) dz = -sharpness * target[i] * slope * weight[i] / scale;
+            } else {
+                const double margin = std::clamp(sharpness * target[i] * z, -30.0, 30.0);
+                // d/dz of log(1 + exp(-margin)).
+                dz = -sharpness * target[i] / (1.0 + std::exp(margin)) * slope * weight[i] / scale;
+            }
+            if (dz == 0.0) continue;
             double g[max_network_inputs + max_network_nodes] = {};
             g[inputs + nodes - 1] = dz * c.out_scale;
             for (int j = nodes - 1; j >= 0; --j) {
@@ -463,6 +511,9 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
         norm = std::sqrt(norm);
         const double limit = norm > 1.0 ? 1.0 / norm : 1.0;
         const double b1 = 0.9, b2 = 0.999;
+        double rate = config.joint_rate;
+        if (config.joint_decay)
+            rate *= 0.1 + 0.9 * 0.5 * (1.0 + std::cos(pi * (step - 1) / std::max(1, config.joint_steps - 1)));
         for (int j = 0; j < nodes; ++j)
             for (int t = 0; t < T; ++t) {
                 if (!(mask[j] & (1u << t))) continue;
@@ -470,7 +521,7 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
                 m1[j][t] = b1 * m1[j][t] + (1 - b1) * gt;
                 m2[j][t] = b2 * m2[j][t] + (1 - b2) * gt * gt;
                 const double mh = m1[j][t] / (1 - std::pow(b1, step)), vh = m2[j][t] / (1 - std::pow(b2, step));
-                coef[j][t] -= config.joint_rate * mh / (std::sqrt(vh) + 1e-12);
+                coef[j][t] -= rate * mh / (std::sqrt(vh) + 1e-12);
             }
     }
     for (int j = 0; j < nodes; ++j) {
@@ -479,10 +530,18 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
     }
 }
 
-network_set train_all(const training_config& config) {
-    std::vector<training_sample> data = make_training_set(config);
-    const network_set labelled_only = train_networks(data, config);
-    if (config.charts <= 0) return labelled_only;
+}  // namespace
+
+network_coefficients train_one(const std::vector<training_sample>& labelled, int slot,
+                               const training_config& config) {
+    const network_shape& shape = network_shapes[slot];
+    const network_coefficients labelled_only = train_network(shape, labelled, slot, config);
+    if (config.charts <= 0 || !(config.chart_networks & (1u << slot))) {
+        network_coefficients c = labelled_only;
+        if (config.joint_steps > 0) joint_fit(shape, c, labelled, slot, config);
+        return c;
+    }
+    std::vector<training_sample> data = labelled;
     random_source rng(config.seed ^ 0x5DEECE66Dull);
     std::vector<planted_windows> planted;
     for (int k = 0; k < config.charts; ++k) {
@@ -490,104 +549,331 @@ network_set train_all(const training_config& config) {
         planted.push_back(add_chart_positives(data, rng, 100, config.mirror));
     }
     static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
-    network_set nets = labelled_only;
+    // The windows are mined with this network's scores alone.
+    training_config mining = config;
+    mining.chart_networks = 1u << slot;
+    network_set nets{};
+    nets[slot] = labelled_only;
     auto tables = std::make_unique<window_tables>();
     for (int round = 0; round < config.rounds; ++round) {
         for (int k = 0; k < config.charts; ++k) {
             set_chart_noise(noise_model(k % noise_model_count));
             planted_chart c = in_control_chart(rng);
-            add_hard_negatives(data, windows_of(c.x, *tables), nets, config);
+            add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
             if (!config.mirror) continue;
             for (float& v : c.x) v = -v;
-            add_hard_negatives(data, windows_of(c.x, *tables), nets, config);
+            add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
         }
         for (planted_windows& p : planted) {
-            add_hard_negatives(data, windows_of(p.x, *tables), nets, config, p.pattern, p.first, p.last);
+            add_hard_negatives(data, windows_of(p.x, *tables), nets, mining, p.pattern, p.first, p.last);
             if (!config.mirror) continue;
             std::vector<float> negated(p.x.size());
             for (std::size_t k = 0; k < p.x.size(); ++k) negated[k] = -p.x[k];
-            add_hard_negatives(data, windows_of(negated, *tables), nets, config, mirrored_slot[p.pattern],
+            add_hard_negatives(data, windows_of(negated, *tables), nets, mining, mirrored_slot[p.pattern],
                                p.first, p.last);
         }
-        // A joint fit goes on from the networks the windows were mined with.
+        // A joint fit goes on from the network the windows were mined with.
         if (config.joint_steps > 0)
-            for (int k = 0; k < window_score_count; ++k) joint_fit(network_shapes[k], nets[k], data, k, config);
+            joint_fit(shape, nets[slot], data, slot, config);
         else
-            nets = train_networks(data, config);
-        for (int k = 0; k < window_score_count; ++k)
-            if (!(config.chart_networks & (1u << k))) nets[k] = labelled_only[k];
+            nets[slot] = train_network(shape, data, slot, config);
     }
     set_chart_noise(noise_model::gaussian);
-    // The many hard negatives push every score towards -1; each network's output is mapped
-    // again (the same order of windows) so that the highest 1 percent of the in-control
-    // charts' hard negatives of its type start at 0.5 and the highest half percent of its
-    // own pattern's windows at 1.
+    // The many hard negatives push every score towards -1; the output is mapped again (the
+    // same order of windows) so that the highest 1 percent of the in-control charts' hard
+    // negatives start at 0.5 and the highest half percent of its own pattern's windows at 1.
+    network_coefficients& c = nets[slot];
+    std::vector<double> own, hard;
+    for (const training_sample& s : data) {
+        const bool is_hard = s.mined;
+        if (s.pattern != slot && !is_hard) continue;
+        double node[max_network_nodes];
+        evaluate_network(shape, c, s.f, node);
+        (is_hard ? hard : own).push_back(node[shape.nodes - 1] * c.out_scale + c.out_offset);
+    }
+    if (own.empty() || hard.empty()) return c;
+    std::sort(own.begin(), own.end());
+    std::sort(hard.begin(), hard.end());
+    const double hi = own[std::size_t(0.995 * double(own.size() - 1))];
+    const double lo = hard[std::size_t(0.99 * double(hard.size() - 1))];
+    if (hi <= lo) return c;
+    const double a = 0.5 / (hi - lo), b = 1.0 - a * hi;
+    c.out_scale *= a;
+    c.out_offset = c.out_offset * a + b;
+    return c;
+}
+
+namespace {
+
+// The options that make the labelled windows.
+bool same_labelled_windows(const training_config& a, const training_config& b) {
+    return a.seed == b.seed && a.windows == b.windows && a.mirror == b.mirror && a.min_evidence == b.min_evidence;
+}
+
+}  // namespace
+
+network_set train_all(const training_plan& plan) {
+    network_set nets{};
+    std::vector<training_sample> labelled;
     for (int k = 0; k < window_score_count; ++k) {
-        if (!(config.chart_networks & (1u << k))) continue;
-        network_coefficients& c = nets[k];
-        std::vector<double> own, hard;
-        for (const training_sample& s : data) {
-            const bool is_hard = s.mined;
-            if (s.pattern != k && !is_hard) continue;
-            double node[max_network_nodes];
-            evaluate_network(network_shapes[k], c, s.f, node);
-            (is_hard ? hard : own).push_back(node[network_shapes[k].nodes - 1] * c.out_scale + c.out_offset);
-        }
-        if (own.empty() || hard.empty()) continue;
-        std::sort(own.begin(), own.end());
-        std::sort(hard.begin(), hard.end());
-        const double hi = own[std::size_t(0.995 * double(own.size() - 1))];
-        const double lo = hard[std::size_t(0.99 * double(hard.size() - 1))];
-        if (hi <= lo) continue;
-        const double a = 0.5 / (hi - lo), b = 1.0 - a * hi;
-        c.out_scale *= a;
-        c.out_offset = c.out_offset * a + b;
+        if (k == 0 || !same_labelled_windows(plan.net[k], plan.net[k - 1]))
+            labelled = make_training_set(plan.net[k]);
+        nets[k] = train_one(labelled, k, plan.net[k]);
     }
     return nets;
 }
 
+network_set train_all(const training_config& config) {
+    training_plan plan;
+    plan.global = config;
+    for (training_config& c : plan.net) c = config;
+    return train_all(plan);
+}
+
+// ---- the command's options ---------------------------------------------------------------
+
+bool parse_training_options(int argc, char** argv, int first, training_plan& plan, const char** output,
+                            std::string& error) {
+    unsigned scope = 0;  // 0: every network and the global settings
+    auto each = [&](auto&& set) {
+        if (!scope) set(plan.global);
+        for (int k = 0; k < window_score_count; ++k)
+            if (!scope || (scope & (1u << k))) set(plan.net[k]);
+    };
+    auto types = [](const char* text, unsigned& mask) {
+        mask = 0;
+        for (const char* p = text; *p;) {
+            char* end = nullptr;
+            const long t = std::strtol(p, &end, 10);
+            if (end == p) return false;
+            if (t >= 1 && t <= window_score_count) mask |= 1u << (t - 1);
+            p = end;
+            if (*p != ',') break;
+            ++p;
+        }
+        return mask != 0;
+    };
+    for (int i = first; i < argc; ++i) {
+        const char* o = argv[i];
+        const bool has_value = i + 1 < argc;
+        auto is = [&](const char* name) { return !std::strcmp(o, name) && has_value; };
+        if (is("--seed")) {
+            const std::uint64_t v = std::strtoull(argv[++i], nullptr, 10);
+            each([&](training_config& c) { c.seed = v; });
+        } else if (is("--windows")) {
+            const int v = std::atoi(argv[++i]);
+            if (v < 100) {
+                error = "--windows must be at least 100";
+                return false;
+            }
+            each([&](training_config& c) { c.windows = v; });
+        } else if (is("--negative-weights")) {
+            double w[window_score_count] = {};
+            char* p = argv[++i];
+            for (double& x : w) {
+                x = std::strtod(p, &p);
+                if (*p == ',') ++p;
+            }
+            each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.negative_weight); });
+        } else if (is("--other-weight")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.other_weight = v; });
+        } else if (is("--min-evidence")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.min_evidence = v; });
+        } else if (is("--charts")) {
+            const int v = std::atoi(argv[++i]);
+            each([&](training_config& c) { c.charts = v; });
+        } else if (is("--rounds")) {
+            const int v = std::atoi(argv[++i]);
+            each([&](training_config& c) { c.rounds = v; });
+        } else if (is("--hard-per-type")) {
+            char* p = argv[++i];
+            const int a = int(std::strtol(p, &p, 10));
+            const int b = *p == ',' ? int(std::strtol(p + 1, nullptr, 10)) : a;
+            each([&](training_config& c) { c.hard_per_type = a, c.other_hard_per_type = b; });
+        } else if (is("--hard-weight")) {
+            char* p = argv[++i];
+            const double a = std::strtod(p, &p);
+            const double b = *p == ',' ? std::strtod(p + 1, nullptr) : a;
+            each([&](training_config& c) { c.hard_weight = a, c.other_hard_weight = b; });
+        } else if (is("--chart-networks")) {
+            unsigned mask = 0;
+            if (!types(argv[++i], mask)) {
+                error = "--chart-networks takes pattern types 1 to 5";
+                return false;
+            }
+            plan.global.chart_networks = mask;
+            for (training_config& c : plan.net) c.chart_networks = mask;
+        } else if (is("--joint-steps")) {
+            const int v = std::atoi(argv[++i]);
+            each([&](training_config& c) { c.joint_steps = v; });
+        } else if (is("--joint-rate")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.joint_rate = v; });
+        } else if (is("--joint-loss")) {
+            const char* v = argv[++i];
+            training_config::joint_loss_kind kind;
+            if (!std::strcmp(v, "logistic"))
+                kind = training_config::joint_loss_kind::logistic;
+            else if (!std::strcmp(v, "hinge"))
+                kind = training_config::joint_loss_kind::hinge;
+            else {
+                error = "--joint-loss is logistic or hinge";
+                return false;
+            }
+            each([&](training_config& c) { c.joint_loss = kind; });
+        } else if (is("--joint-sharpness")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.joint_sharpness = v; });
+        } else if (is("--joint-batch")) {
+            const int v = std::atoi(argv[++i]);
+            each([&](training_config& c) { c.joint_batch = v; });
+        } else if (!std::strcmp(o, "--joint-clip") || !std::strcmp(o, "--no-joint-clip")) {
+            const bool v = !std::strcmp(o, "--joint-clip");
+            each([&](training_config& c) { c.joint_clip = v; });
+        } else if (!std::strcmp(o, "--joint-decay") || !std::strcmp(o, "--no-joint-decay")) {
+            const bool v = !std::strcmp(o, "--joint-decay");
+            each([&](training_config& c) { c.joint_decay = v; });
+        } else if (!std::strcmp(o, "--mirror") || !std::strcmp(o, "--no-mirror")) {
+            const bool v = !std::strcmp(o, "--mirror");
+            each([&](training_config& c) { c.mirror = v; });
+        } else if (is("--net")) {
+            if (!types(argv[++i], scope)) {
+                error = "--net takes pattern types 1 to 5";
+                return false;
+            }
+        } else if (is("--output") && output) {
+            *output = argv[++i];
+        } else {
+            error = std::string("unknown option or missing value: ") + o;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Every setting of a configuration as option name and value text, in command order (the
+// flags with an empty value, their absence as the "--no-" form).
+std::vector<std::pair<std::string, std::string>> option_values(const training_config& c) {
+    std::vector<std::pair<std::string, std::string>> v;
+    char buf[160];
+    auto add = [&](const char* name, const char* fmt, auto... x) {
+        std::snprintf(buf, sizeof buf, fmt, x...);
+        v.emplace_back(name, buf);
+    };
+    add("--seed", "%llu", static_cast<unsigned long long>(c.seed));
+    add("--windows", "%d", c.windows);
+    add("--negative-weights", "%g,%g,%g,%g,%g", c.negative_weight[0], c.negative_weight[1],
+        c.negative_weight[2], c.negative_weight[3], c.negative_weight[4]);
+    add("--other-weight", "%g", c.other_weight);
+    add("--min-evidence", "%g", c.min_evidence);
+    add("--charts", "%d", c.charts);
+    add("--rounds", "%d", c.rounds);
+    add("--hard-per-type", "%d,%d", c.hard_per_type, c.other_hard_per_type);
+    add("--hard-weight", "%g,%g", c.hard_weight, c.other_hard_weight);
+    add("--joint-steps", "%d", c.joint_steps);
+    add("--joint-rate", "%g", c.joint_rate);
+    add("--joint-loss", "%s", c.joint_loss == training_config::joint_loss_kind::hinge ? "hinge" : "logistic");
+    add("--joint-sharpness", "%g", c.joint_sharpness);
+    add("--joint-batch", "%d", c.joint_batch);
+    v.emplace_back(c.joint_clip ? "--joint-clip" : "--no-joint-clip", "");
+    v.emplace_back(c.joint_decay ? "--joint-decay" : "--no-joint-decay", "");
+    v.emplace_back(c.mirror ? "--mirror" : "--no-mirror", "");
+    return v;
+}
+
+void append_option(std::string& out, const std::pair<std::string, std::string>& o) {
+    out += " " + o.first;
+    if (!o.second.empty()) out += " " + o.second;
+}
+
+}  // namespace
+
+std::string training_options(const training_plan& plan) {
+    const training_config& config = plan.global;
+    std::string out;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "--seed %llu --windows %d --negative-weights %g,%g,%g,%g,%g",
+                  static_cast<unsigned long long>(config.seed), config.windows, config.negative_weight[0],
+                  config.negative_weight[1], config.negative_weight[2], config.negative_weight[3],
+                  config.negative_weight[4]);
+    out += buf;
+    if (config.other_weight != 1.0) {
+        std::snprintf(buf, sizeof buf, " --other-weight %g", config.other_weight);
+        out += buf;
+    }
+    if (config.min_evidence != 4.5) {
+        std::snprintf(buf, sizeof buf, " --min-evidence %g", config.min_evidence);
+        out += buf;
+    }
+    auto chart_networks = [&] {
+        if (config.chart_networks == (1u << window_score_count) - 1) return;
+        out += " --chart-networks ";
+        bool first = true;
+        for (int k = 0; k < window_score_count; ++k)
+            if (config.chart_networks & (1u << k)) {
+                std::snprintf(buf, sizeof buf, "%s%d", first ? "" : ",", k + 1);
+                out += buf;
+                first = false;
+            }
+    };
+    if (config.charts > 0) {
+        std::snprintf(buf, sizeof buf, " --charts %d --rounds %d --hard-per-type %d,%d --hard-weight %g,%g",
+                      config.charts, config.rounds, config.hard_per_type, config.other_hard_per_type,
+                      config.hard_weight, config.other_hard_weight);
+        out += buf;
+        chart_networks();
+    }
+    if (config.joint_steps > 0) {
+        std::snprintf(buf, sizeof buf, " --joint-steps %d --joint-rate %g", config.joint_steps, config.joint_rate);
+        out += buf;
+    }
+    // The joint fit's other settings where they are not the defaults.
+    const auto defaults = option_values(training_config{});
+    const auto global = option_values(config);
+    for (std::size_t k = 0; k < global.size(); ++k)
+        if (global[k].first.rfind("--joint-", 0) == 0 && global[k].first != "--joint-steps" &&
+            global[k].first != "--joint-rate" && global[k] != defaults[k])
+            append_option(out, global[k]);
+    if (config.mirror) out += " --mirror";
+    if (config.charts <= 0) chart_networks();
+    // Then each group of networks with the same settings apart from the global ones.
+    bool done[window_score_count] = {};
+    for (int k = 0; k < window_score_count; ++k) {
+        if (done[k]) continue;
+        const auto own = option_values(plan.net[k]);
+        std::string group;
+        for (std::size_t i = 0; i < own.size(); ++i)
+            if (own[i] != global[i]) append_option(group, own[i]);
+        if (group.empty()) continue;
+        std::string types;
+        for (int j = k; j < window_score_count; ++j) {
+            if (done[j] || option_values(plan.net[j]) != own) continue;
+            done[j] = true;
+            types += (types.empty() ? "" : ",") + std::to_string(j + 1);
+        }
+        out += " --net " + types + group;
+    }
+    return out;
+}
+
 std::string coefficients_source(const network_set& nets, const training_config& config) {
+    training_plan plan;
+    plan.global = config;
+    for (training_config& c : plan.net) c = config;
+    return coefficients_source(nets, plan);
+}
+
+std::string coefficients_source(const network_set& nets, const training_plan& plan) {
     std::string out;
     char buf[256];
     auto put = [&](const char* s) { out += s; };
     put("// Generated by qvz_train_networks; do not edit. To regenerate:\n");
-    std::snprintf(buf, sizeof buf,
-                  "//   build/tools/search_training/qvz_train_networks --seed %llu --windows %d "
-                  "--negative-weights %g,%g,%g,%g,%g",
-                  static_cast<unsigned long long>(config.seed), config.windows, config.negative_weight[0],
-                  config.negative_weight[1], config.negative_weight[2], config.negative_weight[3],
-                  config.negative_weight[4]);
-    put(buf);
-    if (config.other_weight != 1.0) {
-        std::snprintf(buf, sizeof buf, " --other-weight %g", config.other_weight);
-        put(buf);
-    }
-    if (config.min_evidence != 4.5) {
-        std::snprintf(buf, sizeof buf, " --min-evidence %g", config.min_evidence);
-        put(buf);
-    }
-    if (config.charts > 0) {
-        std::snprintf(buf, sizeof buf,
-                      " --charts %d --rounds %d --hard-per-type %d,%d --hard-weight %g,%g", config.charts,
-                      config.rounds, config.hard_per_type, config.other_hard_per_type, config.hard_weight,
-                      config.other_hard_weight);
-        put(buf);
-        if (config.chart_networks != (1u << window_score_count) - 1) {
-            put(" --chart-networks ");
-            bool first = true;
-            for (int k = 0; k < window_score_count; ++k)
-                if (config.chart_networks & (1u << k)) {
-                    std::snprintf(buf, sizeof buf, "%s%d", first ? "" : ",", k + 1);
-                    put(buf);
-                    first = false;
-                }
-        }
-    }
-    if (config.joint_steps > 0) {
-        std::snprintf(buf, sizeof buf, " --joint-steps %d --joint-rate %g", config.joint_steps, config.joint_rate);
-        put(buf);
-    }
-    if (config.mirror) put(" --mirror");
+    put("//   build/tools/search_training/qvz_train_networks ");
+    out += training_options(plan);
     put(" --output src/search/network_coefficients.cpp\n");
     put("#include \"search/window_scoring.h\"\n\n");
     put("const network_coefficients trained_networks[window_score_count] = {\n");

@@ -42,8 +42,32 @@ struct training_config {
     // of the network's output, at the end of each round instead of a new node by node fit,
     // going on from the networks of the round before (0: node by node). Afterwards each
     // network's output is mapped again so that the clearest windows keep apart scores.
+    // Without windows of whole charts (or for a network outside chart_networks), joint_steps
+    // > 0 runs the joint fit once on the labelled windows, after the node by node fit.
     int joint_steps = 0;
     double joint_rate = 0.002;
+    // The joint fit's loss, per window of label y and output z: logistic log(1 + exp(-a y z))
+    // or hinge max(0, 1 - a y z), a the sharpness. With joint_clip the loss is taken of the
+    // score as the search sees it, z clipped to [-1, 1] (outside, the gradient is kept at a
+    // twentieth, so that a window far on the wrong side is still drawn back).
+    enum class joint_loss_kind { logistic, hinge };
+    joint_loss_kind joint_loss = joint_loss_kind::logistic;
+    double joint_sharpness = 3.0;
+    bool joint_clip = false;
+    // Windows per step (0: all of them); the batches follow a fixed shuffle of the seed.
+    int joint_batch = 0;
+    // The step size falls along a half cosine to a tenth of joint_rate over the steps.
+    bool joint_decay = false;
+};
+
+// The settings of a whole training: one configuration per network (score slot). The
+// labelled windows (seed, windows, mirror, min_evidence) are made once when the networks
+// agree on them. Each network is trained on its own: the windows of whole charts it mines
+// with its own scores and fits with its own settings, so that one network's settings
+// never change another's coefficients.
+struct training_plan {
+    training_config global;  // what the options outside any --net group set
+    training_config net[window_score_count];
 };
 
 struct training_sample {
@@ -61,9 +85,27 @@ using network_set = std::array<network_coefficients, window_score_count>;
 
 network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
 
-// The whole training: the labelled windows, then (with config.charts) the rounds of windows
-// from whole charts, each followed by a new fit. Deterministic for a configuration.
+// The whole training of one network: the labelled windows (data), then, when it is one of
+// config.chart_networks and config.charts > 0, the rounds of windows from whole charts, each
+// followed by a new fit. Deterministic for a configuration.
+network_coefficients train_one(const std::vector<training_sample>& data, int slot,
+                               const training_config& config);
+
+// Every network with its own configuration.
+network_set train_all(const training_plan& plan);
+// Every network with the one configuration.
 network_set train_all(const training_config& config);
 
+// Parses the training command's options (argv[first..argc-1]) into plan: options before
+// any "--net T,.." apply to every network, those after it to the networks named there
+// (types 1 to 5) until the next "--net". Returns false with a message in error.
+bool parse_training_options(int argc, char** argv, int first, training_plan& plan, const char** output,
+                            std::string& error);
+
+// The options that reproduce a plan (without --output): the global ones, then a "--net"
+// group for each set of networks whose settings differ from them.
+std::string training_options(const training_plan& plan);
+
 // The generated source file holding the coefficients.
+std::string coefficients_source(const network_set& nets, const training_plan& plan);
 std::string coefficients_source(const network_set& nets, const training_config& config);
