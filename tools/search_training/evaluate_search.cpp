@@ -5,10 +5,18 @@
 //     reported over at least half of the planted span, and the share where another of the
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
-//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror]
-//                       [--chart-types] [--peers] [--bound SIZE] [--sweep [--levels a,b,..]]
+//   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e]
+//                       [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers]
+//                       [--bound SIZE | --trend-bound SLOPE [--train-charts N]]
+//                       [--sweep [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
-// table for each in turn).
+// table for each in turn). --thresholds replaces the configuration file's thresholds of the
+// types 1 to 5.
+// --mirror negates every chart. --symmetry instead sets each pair's figures (inc_trend and
+// dec_trend, shift_up and shift_down) on the charts beside the same figures on the same
+// charts negated, the mirror type's: detection of the clear sizes and false patterns per
+// in-control chart; the exit status is 0 when every one of them is within one percentage
+// point of its mirror's (false patterns per hundred charts), 1 otherwise.
 // --chart-types instead searches charts of every control chart type (measurements of a
 // normal process, subgroups of five; attribute counts), each point with the sigma the chart's
 // set-up gives it: window patterns per in-control chart on each of its charts, and a planted
@@ -19,12 +27,13 @@
 // + 2) to alarm on the same share of in-control charts as the search reports a window-stage
 // pattern on. Localised: the reported span covers the change point, or the trend's middle,
 // within 5 points (the CUSUM: its estimated change point within 5 points).
-// --bound SIZE instead measures what a score of the window features alone can do for shifts
-// of SIZE sigma: the best window of each chart by the centred step's t statistic (the
-// features hold the window's length and step correlation), and by a lookup table of the
-// likelihood ratio over the window's length, step t, line correlation and pair shares,
-// learned on charts of seed + 7; both beside the CUSUM, at in-control alarm shares of 5 to
-// 30 percent.
+// --bound SIZE instead measures what a score of each shift network's own inputs can do for
+// shifts of SIZE sigma, --trend-bound SLOPE the same for each trend network's inputs and
+// trends of SLOPE sigma per point: each chart counted by its best window, by a lookup table
+// of the likelihood ratio over the network's inputs (learned on N charts with the pattern
+// and N in-control charts of seed + 7; N = 3 times --charts unless --train-charts says) and
+// by plain statistics of the inputs; beside the CUSUM or the slope scan, each at in-control
+// alarm shares of 5%, 10%, the search's own share, 20% and 30%.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -36,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generators.h"
@@ -52,13 +62,16 @@ struct outcome {
 // shift up one down, so each pair's figures can be compared with its mirror image's.
 bool mirror_charts = false;
 
-planted_chart as_drawn(planted_chart c) {
-    if (!mirror_charts) return c;
+// The pattern type of a type's mirror image.
+constexpr int mirrored_type[6] = {0, 2, 1, 4, 3, 5};
+
+planted_chart negated(planted_chart c) {
     for (float& x : c.x) x = -x;
-    static constexpr int mirrored_type[6] = {0, 2, 1, 4, 3, 5};
     c.type = mirrored_type[c.type];
     return c;
 }
+
+planted_chart as_drawn(planted_chart c) { return mirror_charts ? negated(std::move(c)) : c; }
 
 int overlap(int a0, int a1, int b0, int b1) {
     const int lo = a0 > b0 ? a0 : b0, hi = a1 < b1 ? a1 : b1;
@@ -359,17 +372,52 @@ struct side_by_side {
     int charts = 0, found = 0, localised = 0, wrong = 0, peer_found = 0, peer_localised = 0;
 };
 
+// Whether the search reports any window-stage pattern on a chart.
+bool window_stage_alarm(const planted_chart& c) {
+    pattern_list class_list, list;
+    search(c, class_list, true);
+    search(c, list);
+    return window_stage_patterns(class_list, list) > 0;
+}
+
+// A 100-point chart with a shift of `size` sigma (down on odd k) whose shorter side has lo to
+// hi points (at most 50), on either side at random; `at` is the first point of the new
+// level, the planted span the 10 points before it and the 10 from it.
+planted_chart step_chart(random_source& rng, double size, int lo, int hi, int k, int& at) {
+    const int side = rng.integer(lo, std::min(hi, 50));
+    at = rng.uniform() < 0.5 ? side : 100 - side;
+    const double d = k % 2 ? -size : size;
+    planted_chart c = in_control_chart(rng);
+    for (int t = at; t < 100; ++t) c.x[t] += float(d);
+    c.type = d > 0 ? 3 : 4;
+    c.first = std::max(0, at - 10), c.last = std::min(99, at + 9);
+    return c;
+}
+
+// A 100-point chart with a trend of `slope` sigma per point (down on odd k) over lo to hi
+// points starting anywhere, the level staying where the trend ends; `middle` is the trend's
+// middle point.
+planted_chart ramp_chart(random_source& rng, double slope, int lo, int hi, int k, int& middle) {
+    const int len = rng.integer(lo, hi);
+    const int from = rng.integer(0, 100 - len);
+    const double d = k % 2 ? -slope : slope;
+    planted_chart c = in_control_chart(rng);
+    for (int t = 0; t < 100; ++t) c.x[t] += float(d * std::clamp(t - from, 0, len - 1));
+    c.type = d > 0 ? 1 : 2;
+    c.first = from, c.last = from + len - 1;
+    middle = from + (len - 1) / 2;
+    return c;
+}
+
+// Whether a reported span (0-based, inclusive) covers a point within 5 points.
+bool covers(int first, int last, int point) { return first - 5 <= point && point <= last + 5; }
+
 void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts) {
     pattern_list class_list, list;
     // The search's share of in-control charts with any window-stage pattern.
     random_source rng(seed);
     int with_any = 0;
-    for (int k = 0; k < charts; ++k) {
-        const planted_chart c = in_control_chart(rng);
-        search(c, class_list, true);
-        search(c, list);
-        with_any += window_stage_patterns(class_list, list) > 0;
-    }
+    for (int k = 0; k < charts; ++k) with_any += window_stage_alarm(in_control_chart(rng));
     const double share = double(with_any) / charts;
     // The peers' thresholds on in-control charts of their own seed.
     random_source calibration(calibration_seed);
@@ -397,19 +445,14 @@ void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts
             side_by_side o;
             outcome judged;
             for (int k = 0; k < charts; ++k) {
-                const int side = rng.integer(b.lo, std::min(b.hi, 50));
-                const int at = rng.uniform() < 0.5 ? side : 100 - side;  // first point of the new level
-                const double d = k % 2 ? -size : size;
-                planted_chart c = in_control_chart(rng);
-                for (int t = at; t < 100; ++t) c.x[t] += float(d);
-                c.type = d > 0 ? 3 : 4;
-                c.first = std::max(0, at - 10), c.last = std::min(99, at + 9);
+                int at = 0;
+                const planted_chart c = step_chart(rng, size, b.lo, b.hi, k, at);
                 search(c, class_list, true);
                 search(c, list);
                 judge(c, class_list, list, judged);
                 bool localised = false;
                 for (int j = 0; j < list.count[c.type]; ++j)
-                    localised = localised || (list.start[c.type][j] - 1 - 5 <= at && at <= list.end[c.type][j] - 1 + 5);
+                    localised = localised || covers(list.start[c.type][j] - 1, list.end[c.type][j] - 1, at);
                 o.localised += localised;
                 const cusum_result r = cusum(c.x, h);
                 o.peer_found += r.alarm >= 0;
@@ -428,24 +471,18 @@ void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts
             side_by_side o;
             outcome judged;
             for (int k = 0; k < charts; ++k) {
-                const int len = rng.integer(b.lo, b.hi);
-                const int from = rng.integer(0, 100 - len);
-                const double d = k % 2 ? -slope : slope;
-                planted_chart c = in_control_chart(rng);
-                for (int t = 0; t < 100; ++t) c.x[t] += float(d * std::clamp(t - from, 0, len - 1));
-                c.type = d > 0 ? 1 : 2;
-                c.first = from, c.last = from + len - 1;
-                const int middle = from + (len - 1) / 2;
+                int middle = 0;
+                const planted_chart c = ramp_chart(rng, slope, b.lo, b.hi, k, middle);
                 search(c, class_list, true);
                 search(c, list);
                 judge(c, class_list, list, judged);
                 bool localised = false;
                 for (int j = 0; j < list.count[c.type]; ++j)
-                    localised = localised || (list.start[c.type][j] - 1 - 5 <= middle && middle <= list.end[c.type][j] - 1 + 5);
+                    localised = localised || covers(list.start[c.type][j] - 1, list.end[c.type][j] - 1, middle);
                 o.localised += localised;
                 const slope_scan_result r = slope_scan(c.x);
                 o.peer_found += r.peak > t_level;
-                o.peer_localised += r.peak > t_level && r.first - 5 <= middle && middle <= r.last + 5;
+                o.peer_localised += r.peak > t_level && covers(r.first, r.last, middle);
             }
             std::printf("| %.2f | %s | %.1f%% | %.1f%% | %.1f%% | %.1f%% | %.1f%% |\n", slope, b.name,
                         pct(judged.found, charts), pct(o.localised, charts), pct(judged.wrong, charts),
@@ -456,12 +493,9 @@ void report_peers(std::uint64_t seed, std::uint64_t calibration_seed, int charts
 }
 
 
-// ---- what any score of the window features can do for small shifts ----------------------
+// ---- what the best function of a network's own inputs can do ------------------------------
 
-// The window features keep the window's length (f0^2 + f1^2 = 4 (1 - 1/L)) and its step
-// correlation (r = (f0^2 - f1^2) / (f0^2 + f1^2)), so a score of the features alone can be
-// the t statistic of the window's centred step. Every window of ten or more points of a
-// standardized chart, as the exhaustive stage sees it.
+// Every window of ten or more points of a standardized chart, as the exhaustive stage sees it.
 template <class Visit>
 void each_window(const std::vector<float>& x, window_tables& t, Visit visit) {
     const int n = int(x.size());
@@ -476,127 +510,329 @@ void each_window(const std::vector<float>& x, window_tables& t, Visit visit) {
         }
 }
 
+// The features of a window's mirror image (the window negated): the two step templates, the
+// rising and falling pair shares, their flags and the extremes' flags change places; the
+// line's intercept and slope change sign; the halves' spreads and the autocorrelations stay.
+window_feature_record mirrored(const window_feature_record& f) {
+    window_feature_record m = f;
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{5, 6}, std::pair{7, 8}, std::pair{11, 12}, std::pair{13, 14}})
+        std::swap(m[a], m[b]);
+    m[2] = -f[2];
+    m[3] = -f[3];
+    return m;
+}
+
+// What the features hold beyond themselves. The step templates give the window's length
+// (f0^2 + f1^2 = 4 (1 - 1/L)) and its centred step correlation ((f1^2 - f0^2) / (f0^2 +
+// f1^2), positive when the second half is higher); the line's intercept and slope give the
+// length too (f2 = -f3 (L - 1) / 2, L unknown when both are 0), and with the length the
+// slope gives the line correlation (f3 sqrt(L (L + 1) / 12)). Without a length, f2 alone is
+// about -sqrt(3) times the line correlation ((L - 1) / sqrt(L (L + 1)) of it).
+double length_from_steps(const window_feature_record& f) {
+    const double s = double(f[0]) * f[0] + double(f[1]) * f[1];
+    return s < 3.96 ? std::max(5.0, 4.0 / (4.0 - s)) : 100.0;
+}
+
+double length_from_line(const window_feature_record& f) {
+    if (std::fabs(double(f[3])) < 1e-9) return 0.0;
+    return std::clamp(1.0 - 2.0 * double(f[2]) / double(f[3]), 5.0, 100.0);
+}
+
+double line_correlation(const window_feature_record& f, double len) {
+    return std::clamp(double(f[3]) * std::sqrt(len * (len + 1.0) / 12.0), -0.999999, 0.999999);
+}
+
+double t_of_correlation(double r, double len) {
+    return r * std::sqrt(std::max(0.0, len - 2.0)) / std::sqrt(1.0 - r * r);
+}
+
 // The centred step's t statistic of a window from its features (positive: the second half
 // higher).
 double step_t(const window_feature_record& f) {
     const double a = double(f[0]) * f[0], c = double(f[1]) * f[1];
     const double s = a + c;
     if (s <= 0.0 || s >= 4.0) return 0.0;
-    const double L = 4.0 / (4.0 - s);
     const double r = std::clamp((c - a) / s, -0.999999, 0.999999);
-    return r * std::sqrt(std::max(0.0, L - 2.0)) / std::sqrt(1.0 - r * r);
+    return t_of_correlation(r, 4.0 / (4.0 - s));
 }
 
-// A lookup table of the likelihood ratio of a window covering a change against an in-control
-// window, over the window's length, its step t, its line correlation and its share of
-// rising minus falling pairs (mirrored into one direction).
-struct window_cell_table {
-    static constexpr int nl = 10, nt = 28, nr = 12, np = 12;
-    std::vector<double> pos = std::vector<double>(nl * nt * nr * np, 0.0),
-                        neg = std::vector<double>(nl * nt * nr * np, 0.0);
-    static int cell(int len, const window_feature_record& f, double sign) {
-        const double t = sign * step_t(f);
-        const double L = len;
-        const double rho = sign * double(f[3]) * std::sqrt(L * (L + 1.0) / 12.0);
-        const double tau = sign * (double(f[5]) - double(f[6]));
-        const int il = std::clamp((len - 10) / 10, 0, nl - 1);
-        const int it = std::clamp(int(std::floor((t + 3.0) * 3.0)), 0, nt - 1);  // -3 .. 6.3
-        const int ir = std::clamp(int(std::floor((rho + 1.0) * 6.0)), 0, nr - 1);
-        const int ip = std::clamp(int(std::floor((tau + 1.0) * 6.0)), 0, np - 1);
-        return ((il * nt + it) * nr + ir) * np + ip;
-    }
-    double score(int len, const window_feature_record& f, double sign) const {
-        const int k = cell(len, f, sign);
-        return std::log((pos[k] + 0.5) / pos_total) - std::log((neg[k] + 0.5) / neg_total);
-    }
-    double pos_total = 1.0, neg_total = 1.0;
+// The least-squares slope t statistic of a window from the line's intercept and slope
+// (positive: rising).
+double slope_t(const window_feature_record& f) {
+    const double len = length_from_line(f);
+    return len > 0.0 ? t_of_correlation(line_correlation(f, len), len) : 0.0;
+}
+
+int bin(double v, double lo, double hi, int bins) {
+    return std::clamp(int(std::floor((v - lo) / (hi - lo) * bins)), 0, bins - 1);
+}
+int flag(float v) { return v > 0.0f ? 1 : 0; }
+
+// A grid of cells over a network's own inputs, for a window seen in the network's
+// orientation (rising for inc_trend and shift_up, falling for dec_trend and shift_down), and
+// a plain statistic of the same inputs that orders the windows of one cell (so that the
+// best windows of two charts are seldom equal).
+struct input_grid {
+    const char* network;
+    double orientation;
+    int cells;
+    int (*cell)(const window_feature_record&);
+    double (*within_cell)(const window_feature_record&);
 };
 
-planted_chart small_shift_chart(random_source& rng, double size, int lo, int hi, int k) {
-    const int side = rng.integer(lo, std::min(hi, 50));
-    const int at = rng.uniform() < 0.5 ? side : 100 - side;
-    planted_chart c = in_control_chart(rng);
-    const double d = k % 2 ? -size : size;
-    for (int t = at; t < 100; ++t) c.x[t] += float(d);
-    c.type = d > 0 ? 3 : 4;
-    c.first = at;  // the first point of the new level
-    return c;
+// inc_trend: f5, f7, f2, f4, f13. f7 is f5 < 0.7 (an edge of the f5 cells) and f4 is a
+// length of ten or more (every window here): no length beyond that.
+constexpr int inc_trend_cells = 60 * 70 * 2;
+int inc_trend_cell(const window_feature_record& f) {
+    return (bin(f[5], 0.0, 1.0, 60) * 70 + bin(f[2], -1.75, 1.75, 70)) * 2 + flag(f[13]);
+}
+double inc_trend_order(const window_feature_record& f) { return double(f[5]) - f[2]; }
+
+// dec_trend: f6, f8, f9, f1, f2, f3, f10, f14, over the length and slope t that f2 and f3
+// give, the falling pairs' share (f8 is f6 < 0.7) and the extremes' flag.
+int length_bucket(double len) {
+    int k = 0;
+    for (double edge : {15.0, 20.0, 30.0, 40.0, 50.0, 60.0, 75.0}) k += len >= edge;
+    return k;  // 0 .. 7
+}
+constexpr int dec_trend_cells = 8 * 30 * 12 * 2;
+double dec_trend_order(const window_feature_record& f) { return -slope_t(f); }
+int dec_trend_cell(const window_feature_record& f) {
+    const double len = length_from_line(f);
+    return ((length_bucket(len) * 30 + bin(-slope_t(f), -3.0, 12.0, 30)) * 12 + bin(f[6], 0.0, 1.0, 12)) * 2 +
+           flag(f[14]);
 }
 
-// Chart-level detection of shifts of `size` sigma by the best window score of two scores of
-// the features: the centred step t, and the learned cell table; each threshold set on
-// in-control charts so that the given shares of them alarm.
-void report_bound(std::uint64_t seed, int charts, double size) {
-    auto tables = std::make_unique<window_tables>();
-    window_cell_table table;
-    // Training of the table on charts of its own seed (seed + 7).
+// The shifts' grid over the length and step t of the step templates, the line correlation
+// and the pair share of the network's direction.
+constexpr int shift_grid_cells = 10 * 28 * 12 * 12;
+int shift_grid(double len, double t, double rho, double tau) {
+    const int il = std::clamp((int(std::lround(len)) - 10) / 10, 0, 9);
+    return ((il * 28 + bin(t, -3.0, -3.0 + 28.0 / 3.0, 28)) * 12 + bin(rho, -1.0, 1.0, 12)) * 12 +
+           bin(tau, -1.0, 1.0, 12);
+}
+
+// shift_up: f0, f5, f11, f1, f3, f9 (f11 is f1 >= 1.8), with the first half's spread f9.
+double shift_up_order(const window_feature_record& f) { return step_t(f); }
+int shift_up_cell(const window_feature_record& f) {
+    const double len = length_from_steps(f);
+    const double spread = f[9];
+    const int is = spread < 0.5 ? 0 : spread < 0.75 ? 1 : spread < 1.0 ? 2 : 3;
+    return shift_grid(len, step_t(f), line_correlation(f, len), 2.0 * f[5] - 1.0) * 4 + is;
+}
+
+// shift_down: f1, f6, f12, f0, f3, f2 (f12 is f0 >= 1.8; f2 is f3 and the length again).
+double shift_down_order(const window_feature_record& f) { return -step_t(f); }
+int shift_down_cell(const window_feature_record& f) {
+    const double len = length_from_steps(f);
+    return shift_grid(len, -step_t(f), -line_correlation(f, len), 2.0 * f[6] - 1.0);
+}
+
+// A lookup table of the likelihood ratio of a window over a planted pattern against an
+// in-control window, cell by cell. A cell seen in neither set scores 0, and the
+// pseudo-counts pull a rarely seen cell towards that.
+struct ratio_table {
+    explicit ratio_table(int cells) : pos(cells, 0.0), neg(cells, 0.0) {}
+    std::vector<double> pos, neg;
+    double pos_total = 0.0, neg_total = 0.0;
+    void finish() {
+        pos_total = neg_total = 0.0;
+        for (double v : pos) pos_total += v;
+        for (double v : neg) neg_total += v;
+        pos_total = std::max(pos_total, 1.0), neg_total = std::max(neg_total, 1.0);
+    }
+    double score(int k) const {
+        const double prior = neg_total / pos_total;
+        return std::log((pos[k] + 1.0) / pos_total) - std::log((neg[k] + prior) / neg_total);
+    }
+};
+
+// A score of a window seen in the score's orientation, used for a pattern and its mirror
+// image; with orientation 0, a pair of scores, `of` for rising patterns and `falling` for
+// falling ones, each of the window as it is.
+struct window_score {
+    std::string name;
+    double orientation;
+    std::function<double(const window_feature_record&)> of, falling = nullptr;
+    double operator()(const window_feature_record& f, const window_feature_record& m, double direction) const {
+        if (orientation == 0.0) return direction > 0.0 ? of(f) : falling(f);
+        return of(direction == orientation ? f : m);
+    }
+};
+
+enum class bound_kind { shift, trend };
+
+// A chart of the bound: a shift of `size` sigma or a trend of `size` sigma per point, down on
+// odd k; `target` is the change point or the trend's middle.
+planted_chart bound_chart(random_source& rng, bound_kind kind, double size, int lo, int hi, int k, int& target) {
+    return kind == bound_kind::shift ? step_chart(rng, size, lo, hi, k, target)
+                                     : ramp_chart(rng, size, lo, hi, k, target);
+}
+
+// The windows that train a table as over the pattern: for a shift, those holding the change
+// with at least 3 points each side; for a trend, those with at least half of their points
+// on the trend and at least half of the trend's points.
+bool over_pattern(bound_kind kind, const planted_chart& c, int target, int len, int b) {
+    if (kind == bound_kind::shift) return b + 3 <= target && target <= b + len - 3;
+    const int common = overlap(b, b + len - 1, c.first, c.last);
+    return 2 * common >= len && 2 * common >= c.last - c.first + 1;
+}
+
+double direction_of(const planted_chart& c) { return c.type == 1 || c.type == 3 ? 1.0 : -1.0; }
+
+// Chart-level detection of shifts or trends of `size` by the best window of each score of a
+// network's own inputs: lookup tables of the likelihood ratio over each network's inputs
+// (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
+// its mirror image; each threshold set on the reporting seed's in-control charts (the best
+// window either way) so that 5%, 10%, the search's own share (measured on the same charts)
+// and 30% of them alarm; beside the peer (CUSUM or slope scan) at the same shares, its
+// thresholds set on seed + 2.
+void report_bound(std::uint64_t seed, int charts, int train_charts, double size, bound_kind kind) {
+    const bool shifts = kind == bound_kind::shift;
+    const int train_hi = shifts ? 50 : 100;
+    const std::vector<input_grid> grids =
+        shifts ? std::vector<input_grid>{{"shift_up", 1.0, shift_grid_cells * 4, shift_up_cell, shift_up_order},
+                                         {"shift_down", -1.0, shift_grid_cells, shift_down_cell, shift_down_order}}
+               : std::vector<input_grid>{{"inc_trend", 1.0, inc_trend_cells, inc_trend_cell, inc_trend_order},
+                                         {"dec_trend", -1.0, dec_trend_cells, dec_trend_cell, dec_trend_order}};
+    std::vector<ratio_table> tables;
+    for (const input_grid& g : grids) tables.emplace_back(g.cells);
+    auto windows = std::make_unique<window_tables>();
     random_source train(seed + 7);
-    for (int k = 0; k < charts; ++k) {
-        const planted_chart c = small_shift_chart(train, size, 10, 50, k);
-        const double sign = c.type == 3 ? 1.0 : -1.0;
-        each_window(c.x, *tables, [&](int len, int b, const window_feature_record& f) {
-            if (b + 3 <= c.first && c.first <= b + len - 3) table.pos[window_cell_table::cell(len, f, sign)] += 1.0;
+    for (int k = 0; k < train_charts; ++k) {
+        int target = 0;
+        const planted_chart c = bound_chart(train, kind, size, 10, train_hi, k, target);
+        const double d = direction_of(c);
+        each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
+            if (!over_pattern(kind, c, target, len, b)) return;
+            const window_feature_record m = mirrored(f);
+            for (std::size_t g = 0; g < grids.size(); ++g)
+                tables[g].pos[grids[g].cell(d == grids[g].orientation ? f : m)] += 1.0;
         });
-        const planted_chart q = in_control_chart(train);
-        each_window(q.x, *tables, [&](int len, int, const window_feature_record& f) {
-            table.neg[window_cell_table::cell(len, f, 1.0)] += 1.0;
-            table.neg[window_cell_table::cell(len, f, -1.0)] += 1.0;
+        each_window(in_control_chart(train).x, *windows, [&](int, int, const window_feature_record& f) {
+            const window_feature_record m = mirrored(f);
+            for (std::size_t g = 0; g < grids.size(); ++g) {
+                tables[g].neg[grids[g].cell(f)] += 1.0;
+                tables[g].neg[grids[g].cell(m)] += 1.0;
+            }
         });
     }
-    table.pos_total = table.neg_total = 0.0;
-    for (double v : table.pos) table.pos_total += v;
-    for (double v : table.neg) table.neg_total += v;
+    for (ratio_table& t : tables) t.finish();
 
-    // The best window of a chart in either direction (in-control) or the planted one.
-    auto best = [&](const planted_chart& c, double sign_only, double& best_t, double& best_cell) {
-        best_t = best_cell = -1e300;
-        each_window(c.x, *tables, [&](int len, int, const window_feature_record& f) {
-            for (double sign : {1.0, -1.0}) {
-                if (sign_only != 0.0 && sign != sign_only) continue;
-                best_t = std::max(best_t, sign * step_t(f));
-                best_cell = std::max(best_cell, table.score(len, f, sign));
-            }
+    std::vector<window_score> scores;
+    auto table_score = [&](std::size_t g) {
+        return [&, g](const window_feature_record& f) {
+            return tables[g].score(grids[g].cell(f)) + 1e-6 * grids[g].within_cell(f);
+        };
+    };
+    for (std::size_t g = 0; g < grids.size(); ++g)
+        scores.push_back({std::string(grids[g].network) + " inputs: lookup table, both ways", grids[g].orientation,
+                          table_score(g)});
+    // The pair as the search has it: each network's table for its own direction.
+    scores.push_back({std::string("both tables, each for its own direction"), 0.0, table_score(0), table_score(1)});
+    if (shifts) {
+        scores.push_back({"centred step t", 1.0, step_t});
+    } else {
+        scores.push_back({"inc_trend inputs: -f2 (line correlation)", 1.0,
+                          [](const window_feature_record& f) { return -double(f[2]); }});
+        scores.push_back({"dec_trend inputs: slope t, 10-60 points", -1.0, [](const window_feature_record& f) {
+                              const double len = length_from_line(f);
+                              return len > 0.0 && len < 60.5 ? -slope_t(f) : -1e300;
+                          }});
+    }
+
+    // The best window of a chart per score: in either direction (in-control), or in the
+    // planted direction, over every window and over those covering the target.
+    auto best = [&](const planted_chart& c, double direction, int target, std::vector<double>& any,
+                    std::vector<double>& near) {
+        any.assign(scores.size(), -1e300);
+        near.assign(scores.size(), -1e300);
+        each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
+            const window_feature_record m = mirrored(f);
+            const bool close = target >= 0 && covers(b, b + len - 1, target);
+            for (std::size_t s = 0; s < scores.size(); ++s)
+                for (double d : {1.0, -1.0}) {
+                    if (direction != 0.0 && d != direction) continue;
+                    const double v = scores[s](f, m, d);
+                    any[s] = std::max(any[s], v);
+                    if (close) near[s] = std::max(near[s], v);
+                }
         });
     };
     random_source rng(seed);
-    std::vector<double> in_t, in_cell;
+    std::vector<std::vector<double>> in_best(scores.size());
+    int with_any = 0;
     for (int k = 0; k < charts; ++k) {
-        double a, b;
-        best(in_control_chart(rng), 0.0, a, b);
-        in_t.push_back(a), in_cell.push_back(b);
+        const planted_chart c = in_control_chart(rng);
+        with_any += window_stage_alarm(c);
+        std::vector<double> any, near;
+        best(c, 0.0, -1, any, near);
+        for (std::size_t s = 0; s < scores.size(); ++s) in_best[s].push_back(any[s]);
     }
-    const double shares[] = {0.05, 0.1, 0.186, 0.3};
-    std::printf("Shift of %.2f sigma; the best window score per chart, threshold set on %d in-control "
-                "charts (seed %llu); table trained on seed %llu.\n\n",
-                size, charts, static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed + 7));
-    std::printf("| Shorter side | score | detected at 5%% / 10%% / 18.6%% / 30%% in-control charts alarming | CUSUM at 18.6%% |\n|---|---|---|---|\n");
+    const double matched = double(with_any) / charts;
+    const double shares[] = {0.05, 0.1, matched, 0.2, 0.3};
+    constexpr int share_count = 5;
+    std::vector<std::vector<double>> levels(scores.size());
+    for (std::size_t s = 0; s < scores.size(); ++s)
+        for (double share : shares) levels[s].push_back(level_for_share(in_best[s], share));
     random_source calibration(seed + 2);
-    std::vector<double> cusum_peaks;
-    for (int k = 0; k < charts; ++k) cusum_peaks.push_back(cusum(in_control_chart(calibration).x, 1e300).peak);
-    const double h = level_for_share(cusum_peaks, 0.186);
+    std::vector<double> peer_peaks;
+    for (int k = 0; k < charts; ++k) {
+        const planted_chart c = in_control_chart(calibration);
+        peer_peaks.push_back(shifts ? cusum(c.x, 1e300).peak : slope_scan(c.x).peak);
+    }
+    std::vector<double> peer_levels;
+    for (double share : shares) peer_levels.push_back(level_for_share(peer_peaks, share));
+
+    std::printf("%s of %.2f sigma%s; %d charts per row (seed %llu), each counted by its best window of ten or "
+                "more points per score, in the planted direction; tables learned on %d charts with the pattern and %d "
+                "in-control charts of seed %llu; thresholds set on %d in-control charts of the reporting seed, on "
+                "which the search reports a window-stage pattern on %.1f%%; the %s's on seed %llu.\n\n",
+                shifts ? "Shift" : "Trend", size, shifts ? "" : " per point", charts,
+                static_cast<unsigned long long>(seed), train_charts, train_charts,
+                static_cast<unsigned long long>(seed + 7), charts,
+                100.0 * matched, shifts ? "CUSUM" : "slope scan", static_cast<unsigned long long>(seed + 2));
+    std::printf("| %s | Score | detected at 5%% / 10%% / %.1f%% / 20%% / 30%% in-control charts alarming | localised at the "
+                "same shares |\n|---|---|---|---|\n",
+                shifts ? "Shorter side" : "Length", 100.0 * matched);
     struct bucket {
         const char* name;
         int lo, hi;
     };
-    for (const bucket& bk : {bucket{"10-19", 10, 19}, bucket{"20-39", 20, 39}, bucket{"40+", 40, 50}}) {
-        std::vector<double> ts, cells;
-        int cusum_found = 0;
+    const int longest = shifts ? 50 : 100;
+    for (const bucket& bk : {bucket{"10-19", 10, 19}, bucket{"20-39", 20, 39}, bucket{"40+", 40, longest}}) {
+        const std::size_t rows = scores.size() + 1;  // the scores, then the peer
+        std::vector<std::vector<int>> found(rows, std::vector<int>(share_count)),
+            localised(rows, std::vector<int>(share_count));
         for (int k = 0; k < charts; ++k) {
-            const planted_chart c = small_shift_chart(rng, size, bk.lo, bk.hi, k);
-            double a, b;
-            best(c, c.type == 3 ? 1.0 : -1.0, a, b);
-            ts.push_back(a), cells.push_back(b);
-            cusum_found += cusum(c.x, h).alarm >= 0;
-        }
-        for (int which = 0; which < 2; ++which) {
-            std::printf("| %s | %s |", bk.name, which ? "cell table" : "centred step t");
-            for (double share : shares) {
-                const double level = level_for_share(which ? in_cell : in_t, share);
-                int found = 0;
-                for (double v : which ? cells : ts) found += v > level;
-                std::printf(" %.1f%%", pct(found, charts));
+            int target = 0;
+            const planted_chart c = bound_chart(rng, kind, size, bk.lo, bk.hi, k, target);
+            std::vector<double> any, near;
+            best(c, direction_of(c), target, any, near);
+            for (std::size_t s = 0; s < scores.size(); ++s)
+                for (int i = 0; i < share_count; ++i) {
+                    found[s][i] += any[s] > levels[s][i];
+                    localised[s][i] += near[s] > levels[s][i];
+                }
+            const slope_scan_result scan = shifts ? slope_scan_result{} : slope_scan(c.x);
+            for (int i = 0; i < share_count; ++i) {
+                if (shifts) {
+                    const cusum_result r = cusum(c.x, peer_levels[i]);
+                    found[rows - 1][i] += r.alarm >= 0;
+                    localised[rows - 1][i] += r.alarm >= 0 && std::abs(r.change - target) <= 5;
+                } else {
+                    found[rows - 1][i] += scan.peak > peer_levels[i];
+                    localised[rows - 1][i] += scan.peak > peer_levels[i] && covers(scan.first, scan.last, target);
+                }
             }
-            std::printf(" | %.1f%% |\n", pct(cusum_found, charts));
+        }
+        for (std::size_t s = 0; s < rows; ++s) {
+            const std::string name = s < scores.size() ? scores[s].name : shifts ? "CUSUM" : "slope scan";
+            std::printf("| %s | %s |", bk.name, name.c_str());
+            for (int i = 0; i < share_count; ++i) std::printf("%s%.1f%%", i ? " / " : " ", pct(found[s][i], charts));
+            std::printf(" |");
+            for (int i = 0; i < share_count; ++i) std::printf("%s%.1f%%", i ? " / " : " ", pct(localised[s][i], charts));
+            std::printf(" |\n");
         }
         std::fflush(stdout);
     }
@@ -717,12 +953,85 @@ void report(std::uint64_t seed, int charts) {
     }
 }
 
+// Each pair's figures on the charts and on the same charts negated (one random stream for
+// both): the detection of the clear sizes (the planted type on the charts, its mirror type
+// on the negated ones) and the window-stage patterns per in-control chart of each type
+// (against its mirror type's on the negated charts); the wrong-type shares and the cycles
+// beside them. True when every detection and false-pattern figure of the two pairs is
+// within one percentage point of its mirror's (false patterns counted per hundred charts).
+bool report_symmetry(std::uint64_t seed, int charts) {
+    bool within = true;
+    std::printf("| Figure | charts | negated charts | difference (points) | within 1 point |\n|---|---|---|---|---|\n");
+    auto line = [&](const std::string& what, double a, double b, bool held, bool counts) {
+        const double diff = counts ? 100.0 * (a - b) : a - b;
+        const bool ok = std::fabs(diff) <= 1.0 + 1e-9;
+        if (held) within = within && ok;
+        if (counts)
+            std::printf("| %s | %.3f | %.3f | %+.1f | %s |\n", what.c_str(), a, b, diff, held ? ok ? "yes" : "no" : "(not held)");
+        else
+            std::printf("| %s | %.1f%% | %.1f%% | %+.1f | %s |\n", what.c_str(), a, b, diff, held ? ok ? "yes" : "no" : "(not held)");
+    };
+    random_source rng(seed);
+    pattern_list class_list, list;
+    int extra[2][6] = {};
+    for (int k = 0; k < charts; ++k) {
+        const planted_chart c = in_control_chart(rng);
+        for (int side = 0; side < 2; ++side) {
+            const planted_chart drawn = side ? negated(c) : c;
+            search(drawn, class_list, true);
+            search(drawn, list);
+            for (int t = 1; t <= 5; ++t) extra[side][t] += list.count[t] - class_list.count[t];
+        }
+    }
+    struct planted_row {
+        int type;
+        const char* what;
+        std::function<planted_chart(random_source&, int)> make;
+    };
+    const planted_row rows[] = {
+        {1, "inc_trend, 0.1-0.25 sigma/point, 30-60 points", [](random_source& r, int) { return trend_chart(r, r.uniform(0.1, 0.25)); }},
+        {2, "dec_trend, 0.1-0.25 sigma/point, 30-60 points", [](random_source& r, int) { return trend_chart(r, -r.uniform(0.1, 0.25)); }},
+        {3, "shift_up, 2-3 sigma, >= 10 points each side", [](random_source& r, int) { return shift_chart(r, r.uniform(2.0, 3.0)); }},
+        {4, "shift_down, 2-3 sigma, >= 10 points each side", [](random_source& r, int) { return shift_chart(r, -r.uniform(2.0, 3.0)); }},
+        {5, "cyclic, amplitude 2-3 sigma, period 8-16, 2-4 periods", [](random_source& r, int) { return cycle_chart(r, r.uniform(2.0, 3.0)); }},
+    };
+    for (const planted_row& row : rows) {
+        outcome o[2];
+        for (int k = 0; k < charts; ++k) {
+            const planted_chart c = row.make(rng, k);
+            for (int side = 0; side < 2; ++side) {
+                const planted_chart drawn = side ? negated(c) : c;
+                search(drawn, class_list, true);
+                search(drawn, list);
+                judge(drawn, class_list, list, o[side]);
+            }
+        }
+        const int type = row.type;
+        const bool pair = type != 5;
+        const std::string mirror = std::string(" (negated: as ") + pattern_type_name[mirrored_type[type]] + ")";
+        line(std::string(row.what) + ": detected" + (pair ? mirror : ""), pct(o[0].found, o[0].charts),
+             pct(o[1].found, o[1].charts), pair, false);
+        line(std::string(row.what) + ": wrong type too", pct(o[0].wrong, o[0].charts), pct(o[1].wrong, o[1].charts),
+             false, false);
+    }
+    for (int t = 1; t <= 5; ++t) {
+        const int m = mirrored_type[t];
+        line(std::string("false ") + pattern_type_name[t] + " per in-control chart" +
+                 (t != 5 ? std::string(" (negated: ") + pattern_type_name[m] + ")" : std::string()),
+             double(extra[0][t]) / charts, double(extra[1][m]) / charts, t != 5, true);
+    }
+    std::printf("\nEvery detection and false-pattern figure of the pairs within 1 point of its mirror's: %s\n",
+                within ? "yes" : "no");
+    std::fflush(stdout);
+    return within;
+}
+
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
-    int charts = 1000;
-    double bound_size = 0.0;
-    bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false;
-    std::vector<float> levels;
+    int charts = 1000, train_charts = 0;
+    double bound_size = 0.0, trend_bound_slope = 0.0;
+    bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false, symmetry = false;
+    std::vector<float> levels, thresholds;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
     for (int i = 1; i < argc; ++i) {
@@ -730,6 +1039,8 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--charts") && i + 1 < argc)
             charts = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--train-charts") && i + 1 < argc)
+            train_charts = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--cfg") && i + 1 < argc)
             cfg = argv[++i];
         else if (!std::strcmp(argv[i], "--noise") && i + 1 < argc) {
@@ -745,36 +1056,60 @@ int main(int argc, char** argv) {
         }
         else if (!std::strcmp(argv[i], "--bound") && i + 1 < argc)
             bound_size = std::strtod(argv[++i], nullptr);
+        else if (!std::strcmp(argv[i], "--trend-bound") && i + 1 < argc)
+            trend_bound_slope = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--peers"))
             peers = true;
         else if (!std::strcmp(argv[i], "--chart-types"))
             chart_types = true;
         else if (!std::strcmp(argv[i], "--mirror"))
             mirror_charts = true;
+        else if (!std::strcmp(argv[i], "--symmetry"))
+            symmetry = true;
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
         else if (!std::strcmp(argv[i], "--sweep-overlaps"))
             sweep_thresholds = sweep_overlaps = true;
-        else if (!std::strcmp(argv[i], "--levels") && i + 1 < argc) {
+        else if ((!std::strcmp(argv[i], "--levels") || !std::strcmp(argv[i], "--thresholds")) && i + 1 < argc) {
+            std::vector<float>& list = argv[i][2] == 'l' ? levels : thresholds;
             for (char* p = argv[++i]; *p;) {
-                levels.push_back(std::strtof(p, &p));
+                list.push_back(std::strtof(p, &p));
                 if (*p != ',') break;
                 ++p;
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--noise MODEL|all] [--mirror] [--chart-types] [--peers] [--bound SIZE] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE] [--trend-bound SLOPE [--train-charts N]] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
     if (charts < 1) charts = 1;
     if (read_search_cfg(cfg.c_str()) < 0) {
         std::fprintf(stderr, "cannot read %s\n", cfg.c_str());
-        return 1;
+        return 2;
     }
+    if (!thresholds.empty() && thresholds.size() != 5) {
+        std::fprintf(stderr, "--thresholds takes the five thresholds of the types 1 to 5\n");
+        return 2;
+    }
+    for (std::size_t t = 0; t < thresholds.size(); ++t) pattern_threshold[t + 1] = thresholds[t];
     if (bound_size > 0.0) {
-        report_bound(seed, charts, bound_size);
+        report_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, bound_kind::shift);
         return 0;
+    }
+    if (trend_bound_slope > 0.0) {
+        report_bound(seed, charts, train_charts ? train_charts : 3 * charts, trend_bound_slope, bound_kind::trend);
+        return 0;
+    }
+    if (symmetry) {
+        bool within = true;
+        for (noise_model m : models) {
+            set_chart_noise(m);
+            std::printf("%sNoise: %s; seed %llu, %d charts per set.\n\n", m == models.front() ? "" : "\n",
+                        noise_model_name[int(m)], static_cast<unsigned long long>(seed), charts);
+            within = report_symmetry(seed, charts) && within;
+        }
+        return within ? 0 : 1;
     }
     if (peers) {
         report_peers(seed, seed + 2, charts);
