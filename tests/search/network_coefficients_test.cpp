@@ -98,4 +98,36 @@ TEST(NetworkTraining, RecordedCommandWithNetworkGroupsRepeatsTheTraining) {
     std::remove(out.c_str());
 }
 
+// The cycle periods of the labelled windows, the clip share of the inputs and the weights of
+// the noise models' mined windows are settings like the others: given to one network they
+// change its coefficients alone, and the command recorded at the head repeats the training.
+TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
+    const std::string common = "--charts 6 --rounds 1 --chart-networks 5 --mirror";
+    const std::string base = train(common, "settings_base.cpp");
+    ASSERT_FALSE(base.empty());
+    struct setting {
+        const char* options;   // given after the common ones
+        const char* recorded;  // how the head names them
+    };
+    for (const setting& s : {setting{"--net 5 --cycle-periods 4", "--net 5 --cycle-periods 4"},
+                             setting{"--net 5 --input-clip 0.15", "--net 5 --input-clip 0.15"},
+                             setting{"--net 5 --noise-weights 1,1,1,3,1", "--net 5 --noise-weights 1,1,1,3,1"},
+                             setting{"--input-clip 0.1", "--negative-weights 8,8,8,8,4 --input-clip 0.1 --charts"}}) {
+        const std::string first = train(common + " " + s.options, "settings_a.cpp");
+        EXPECT_NE(block(base, "cyclic", nullptr), block(first, "cyclic", nullptr)) << s.options;
+        if (std::string(s.options).rfind("--net 5", 0) == 0) {
+            EXPECT_EQ(block(base, "inc_trend", "cyclic"), block(first, "inc_trend", "cyclic")) << s.options;
+        }
+        const auto at = first.find("--seed ");
+        const auto eol = first.find(" --output", at);
+        ASSERT_NE(eol, std::string::npos) << s.options;
+        const std::string options = first.substr(at, eol - at);
+        EXPECT_NE(options.find(s.recorded), std::string::npos) << options;
+        const std::string out = std::string(QVZ_BINARY_DIR) + "/settings_b.cpp";
+        ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0) << options;
+        EXPECT_TRUE(slurp(out) == first) << options;
+        std::remove(out.c_str());
+    }
+}
+
 }  // namespace

@@ -79,7 +79,7 @@ void add_clear_pattern(random_source& rng, std::vector<double>& v, int from, int
 
 }  // namespace
 
-labelled_window make_training_window(random_source& rng, double min_evidence) {
+labelled_window make_training_window(random_source& rng, double min_evidence, double cycle_periods) {
     labelled_window w;
     std::fill(std::begin(w.label), std::end(w.label), -1.0f);
     const double pick = rng.uniform();
@@ -134,7 +134,9 @@ labelled_window make_training_window(random_source& rng, double min_evidence) {
     }
     case window_kind::cycle: {
         // A sine of amplitude A: evidence A * sqrt(L / 2).
-        const double period = rng.uniform(std::min(6.0, len / 2.0), std::min(20.0, len / 2.0));
+        const double period = cycle_periods > 2.0
+                                  ? std::clamp(len / rng.uniform(2.0, cycle_periods), 4.0, 20.0)
+                                  : rng.uniform(std::min(6.0, len / 2.0), std::min(20.0, len / 2.0));
         const double amplitude = evidence() * std::sqrt(2.0) / root;
         const double phase = rng.uniform(0.0, 2.0 * pi);
         add_sine(v, 0, len, amplitude, period, phase);

@@ -49,7 +49,10 @@ struct labelled_window {
 // A share of the windows of every kind is also recorded on a grid of 0.3 to 1.5 sigma, as
 // data written with few decimals are: ties alone never make a pattern.
 // Trends and shifts get an evidence of min_evidence to 13.5 (cycles always 4.5 to 13.5).
-labelled_window make_training_window(random_source& rng, double min_evidence = 4.5);
+// With cycle_periods above 2, a cycle window holds 2 to cycle_periods periods of 4 to 20
+// points instead of a period of 6 to 20 points (4 in the shortest windows).
+labelled_window make_training_window(random_source& rng, double min_evidence = 4.5,
+                                     double cycle_periods = 0.0);
 
 // The noise of the evaluation's charts, always of mean 0 and standard deviation 1.
 enum class noise_model {

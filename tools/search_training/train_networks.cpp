@@ -1,15 +1,19 @@
 // Trains the five scoring networks and writes their coefficients as a source file.
 //   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5]
-//                      [--other-weight W] [--min-evidence E] [--charts N] [--rounds R]
-//                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--chart-networks T,..]
+//                      [--input-clip C] [--other-weight W] [--min-evidence E]
+//                      [--cycle-periods P] [--charts N] [--rounds R]
+//                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]]
+//                      [--noise-weights W1,..,W5] [--chart-networks T,..]
 //                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge]
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--net T,.. OPTIONS..]...
 //                      [--output FILE]
 // --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
 // W for the hard negatives of in-control charts, K2 and W2 for those over another type's
-// planted pattern (K and W when left out); with --joint-steps each round ends with N steps
-// of the joint fit at rate R instead of a new node by node fit. --chart-networks names the
+// planted pattern (K and W when left out), W times the factor of the chart's noise model
+// (gaussian, uniform, student5, ar1, rounded; 1 each when left out) for the in-control
+// charts; with --joint-steps each round ends with N steps of the joint fit at rate R
+// instead of a new node by node fit. --chart-networks names the
 // pattern types (1 to 5) whose networks take this training (all when left out).
 // The joint fit (--joint-steps N > 0) fits every coefficient of a network's nodes together
 // by N steps of Adam at rate R, going on from the node by node fit (or the round before);
@@ -19,6 +23,9 @@
 // score clipped to [-1, 1] as the search sees it; --joint-batch B takes B windows per step
 // from a fixed shuffle instead of all; --joint-decay lowers the rate along a half cosine to
 // a tenth of R over the steps. The joint fit is off by default.
+// --input-clip C clips each input feature without a fixed range at the quantiles C and
+// 1 - C of its training values (0.005 when left out); --cycle-periods P gives the labelled
+// cycle windows 2 to P periods (see generators.h).
 // Options after --net T,.. apply to the networks of those types alone, up to the next
 // --net; the options before any --net apply to all five. Each network is trained on its
 // own, with its settings, so one network's options never change another's coefficients.
@@ -34,7 +41,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--other-weight W] [--min-evidence E] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

@@ -31,7 +31,7 @@ std::vector<training_sample> make_training_set(const training_config& config) {
     // The mirror image's slots: the pairs exchange their labels.
     static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
     while (int(data.size()) < config.windows) {
-        const labelled_window w = make_training_window(rng, config.min_evidence);
+        const labelled_window w = make_training_window(rng, config.min_evidence, config.cycle_periods);
         int pattern = -1;
         switch (w.kind) {
         case window_kind::inc_trend: pattern = 0; break;
@@ -54,9 +54,9 @@ std::vector<training_sample> make_training_set(const training_config& config) {
 
 namespace {
 
-// Fractions and flags have fixed ranges; the others are clipped to the central 99 percent
-// of the training values.
-input_normalizer fit_normalizer(int feature, const std::vector<training_sample>& data) {
+// Fractions and flags have fixed ranges; the others are clipped to the training values
+// between the quantiles clip and 1 - clip (the central 99 percent by default).
+input_normalizer fit_normalizer(int feature, const std::vector<training_sample>& data, double clip) {
     input_normalizer n{};
     const bool fraction = feature == 5 || feature == 6 || feature == 16;
     const bool flag = feature == 4 || feature == 7 || feature == 8 || feature == 11 ||
@@ -71,8 +71,8 @@ input_normalizer fit_normalizer(int feature, const std::vector<training_sample>&
     } else {
         std::vector<double> sorted = v;
         std::sort(sorted.begin(), sorted.end());
-        n.lo = sorted[std::size_t(0.005 * (sorted.size() - 1))];
-        n.hi = sorted[std::size_t(0.995 * (sorted.size() - 1))];
+        n.lo = sorted[std::size_t(clip * double(sorted.size() - 1))];
+        n.hi = sorted[std::size_t((1.0 - clip) * double(sorted.size() - 1))];
     }
     double sum = 0.0, ss = 0.0;
     for (double x : v) sum += std::clamp(x, n.lo, n.hi);
@@ -147,7 +147,7 @@ network_node_coefficients fit_node(const network_node_shape& shape,
 network_coefficients train_network(const network_shape& shape, const std::vector<training_sample>& data,
                                    int slot, const training_config& config) {
     network_coefficients c{};
-    for (int k = 0; k < shape.inputs; ++k) c.input[k] = fit_normalizer(shape.feature[k], data);
+    for (int k = 0; k < shape.inputs; ++k) c.input[k] = fit_normalizer(shape.feature[k], data, config.input_clip);
 
     const std::size_t count = data.size();
     std::vector<double> target(count), weight(count);
@@ -558,6 +558,7 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     for (int round = 0; round < config.rounds; ++round) {
         for (int k = 0; k < config.charts; ++k) {
             set_chart_noise(noise_model(k % noise_model_count));
+            mining.hard_weight = config.hard_weight * config.noise_weight[k % noise_model_count];
             planted_chart c = in_control_chart(rng);
             add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
             if (!config.mirror) continue;
@@ -607,7 +608,8 @@ namespace {
 
 // The options that make the labelled windows.
 bool same_labelled_windows(const training_config& a, const training_config& b) {
-    return a.seed == b.seed && a.windows == b.windows && a.mirror == b.mirror && a.min_evidence == b.min_evidence;
+    return a.seed == b.seed && a.windows == b.windows && a.mirror == b.mirror && a.min_evidence == b.min_evidence &&
+           a.cycle_periods == b.cycle_periods;
 }
 
 }  // namespace
@@ -681,6 +683,24 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         } else if (is("--min-evidence")) {
             const double v = std::strtod(argv[++i], nullptr);
             each([&](training_config& c) { c.min_evidence = v; });
+        } else if (is("--cycle-periods")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.cycle_periods = v > 2.0 ? v : 0.0; });
+        } else if (is("--input-clip")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            if (!(v >= 0.0 && v < 0.5)) {
+                error = "--input-clip takes a share from 0 to below 0.5";
+                return false;
+            }
+            each([&](training_config& c) { c.input_clip = v; });
+        } else if (is("--noise-weights")) {
+            double w[noise_model_count] = {};
+            char* p = argv[++i];
+            for (double& x : w) {
+                x = std::strtod(p, &p);
+                if (*p == ',') ++p;
+            }
+            each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.noise_weight); });
         } else if (is("--charts")) {
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.charts = v; });
@@ -770,10 +790,14 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
         c.negative_weight[2], c.negative_weight[3], c.negative_weight[4]);
     add("--other-weight", "%g", c.other_weight);
     add("--min-evidence", "%g", c.min_evidence);
+    add("--cycle-periods", "%g", c.cycle_periods);
+    add("--input-clip", "%g", c.input_clip);
     add("--charts", "%d", c.charts);
     add("--rounds", "%d", c.rounds);
     add("--hard-per-type", "%d,%d", c.hard_per_type, c.other_hard_per_type);
     add("--hard-weight", "%g,%g", c.hard_weight, c.other_hard_weight);
+    add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
+        c.noise_weight[3], c.noise_weight[4]);
     add("--joint-steps", "%d", c.joint_steps);
     add("--joint-rate", "%g", c.joint_rate);
     add("--joint-loss", "%s", c.joint_loss == training_config::joint_loss_kind::hinge ? "hinge" : "logistic");
@@ -809,6 +833,14 @@ std::string training_options(const training_plan& plan) {
         std::snprintf(buf, sizeof buf, " --min-evidence %g", config.min_evidence);
         out += buf;
     }
+    if (config.cycle_periods != 0.0) {
+        std::snprintf(buf, sizeof buf, " --cycle-periods %g", config.cycle_periods);
+        out += buf;
+    }
+    if (config.input_clip != 0.005) {
+        std::snprintf(buf, sizeof buf, " --input-clip %g", config.input_clip);
+        out += buf;
+    }
     auto chart_networks = [&] {
         if (config.chart_networks == (1u << window_score_count) - 1) return;
         out += " --chart-networks ";
@@ -825,6 +857,9 @@ std::string training_options(const training_plan& plan) {
                       config.charts, config.rounds, config.hard_per_type, config.other_hard_per_type,
                       config.hard_weight, config.other_hard_weight);
         out += buf;
+        const auto noise = option_values(config), plain = option_values(training_config{});
+        for (std::size_t k = 0; k < noise.size(); ++k)
+            if (noise[k].first == "--noise-weights" && noise[k] != plain[k]) append_option(out, noise[k]);
         chart_networks();
     }
     if (config.joint_steps > 0) {

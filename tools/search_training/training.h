@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generators.h"
 #include "search/window_scoring.h"
 
 struct training_config {
@@ -16,14 +17,19 @@ struct training_config {
     // Least-squares weight of the windows without a pattern (noise, near-misses, parts), per
     // network; the windows with one weigh 1.
     double negative_weight[window_score_count] = {8.0, 8.0, 8.0, 8.0, 4.0};
+    // The share of the training values of each input feature without a fixed range that
+    // lies beyond either end of its clip range.
+    double input_clip = 0.005;
     // Least-squares weight of the windows of the other four patterns in each network.
     double other_weight = 1.0;
     // Every window also enters negated, with the labels of the pairs (increasing and
     // decreasing trend, shift up and down) exchanged, so that each pair learns from mirror
     // images of the same data.
     bool mirror = false;
-    // The least evidence of a trend or shift window (see make_training_window).
+    // The least evidence of a trend or shift window, and the most periods of a cycle window
+    // (see make_training_window).
     double min_evidence = 4.5;
+    double cycle_periods = 0.0;
     // Windows of whole generated charts (0: none). Per round, `charts` in-control charts of
     // every noise model in turn, each also negated, give their highest-scored windows of every
     // type under the networks trained so far as negatives (hard negatives); as many charts
@@ -38,6 +44,8 @@ struct training_config {
     double hard_weight = 4.0;    // their weight, times the network's negative weight
     int other_hard_per_type = 3;     // the same for the windows over another type's pattern
     double other_hard_weight = 4.0;
+    // Factors of hard_weight for the in-control charts of each noise model (generators.h).
+    double noise_weight[noise_model_count] = {1.0, 1.0, 1.0, 1.0, 1.0};
     // Steps of a joint fit of every node's coefficients at once to the weighted logistic loss
     // of the network's output, at the end of each round instead of a new node by node fit,
     // going on from the networks of the round before (0: node by node). Afterwards each
