@@ -130,4 +130,34 @@ TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
     }
 }
 
+// The step reference trains the shift networks named with it and no other; the command
+// recorded at the head of the file makes the same file again.
+TEST(NetworkTraining, StepReferenceTrainsTheShiftNetworksAlone) {
+    const std::string base = train("", "reference_a.cpp");
+    const std::string shifted = train("--net 3,4,1 --step-reference 1 --step-reference-t 4.5,2 "
+                                      "--step-reference-line 10,0.03 --joint-steps 5 --joint-loss squared "
+                                      "--joint-rate 0.01",
+                                      "reference_b.cpp");
+    ASSERT_FALSE(base.empty());
+    ASSERT_FALSE(shifted.empty());
+    for (const auto& [name, next] : {std::pair{"shift_up", "shift_down"}, std::pair{"shift_down", "cyclic"}})
+        EXPECT_NE(block(base, name, next), block(shifted, name, next)) << name;
+    EXPECT_EQ(block(base, "dec_trend", "shift_up"), block(shifted, "dec_trend", "shift_up"));
+    EXPECT_EQ(block(base, "cyclic", nullptr), block(shifted, "cyclic", nullptr));
+    // The increasing-trend network takes the joint fit of its group, not the reference.
+    EXPECT_NE(block(base, "inc_trend", "dec_trend"), block(shifted, "inc_trend", "dec_trend"));
+
+    const auto at = shifted.find("--seed ");
+    const auto eol = shifted.find(" --output", at);
+    ASSERT_NE(eol, std::string::npos);
+    const std::string options = shifted.substr(at, eol - at);
+    EXPECT_NE(options.find("--step-reference 1 --step-reference-t 4.5,2 --step-reference-line 10,0.03"),
+              std::string::npos)
+        << options;
+    const std::string out = std::string(QVZ_BINARY_DIR) + "/reference_c.cpp";
+    ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
+    EXPECT_TRUE(slurp(out) == shifted) << options;
+    std::remove(out.c_str());
+}
+
 }  // namespace

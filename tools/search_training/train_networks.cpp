@@ -4,9 +4,11 @@
 //                      [--cycle-periods P] [--charts N] [--rounds R]
 //                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]]
 //                      [--noise-weights W1,..,W5] [--chart-networks T,..]
-//                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge]
+//                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared]
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
-//                      [--[no-]joint-decay] [--[no-]mirror] [--net T,.. OPTIONS..]...
+//                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
+//                      [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN]
+//                      [--net T,.. OPTIONS..]...
 //                      [--output FILE]
 // --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
 // W for the hard negatives of in-control charts, K2 and W2 for those over another type's
@@ -26,6 +28,11 @@
 // --input-clip C clips each input feature without a fixed range at the quantiles C and
 // 1 - C of its training values (0.005 when left out); --cycle-periods P gives the labelled
 // cycle windows 2 to P periods (see generators.h).
+// --step-reference N fits the shift networks (types 3 and 4) instead to a reference score of
+// the windows of N generated charts of each kind (see training.h): the t statistic of the
+// window's centred step, 0.9 at LEVEL and one more per WIDTH, lowered for a ramp by PENALTY
+// times the line correlation's excess over a step's beyond MARGIN; --joint-loss squared
+// then fits that score jointly. Off by default.
 // Options after --net T,.. apply to the networks of those types alone, up to the next
 // --net; the options before any --net apply to all five. Each network is trained on its
 // own, with its settings, so one network's options never change another's coefficients.
@@ -41,7 +48,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

@@ -400,11 +400,13 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
                                                               : config.other_weight;
         weight[i] = data[i].only >= 0 && data[i].only != slot ? 0.0 : data[i].weight * class_weight;
     }
-    // The windows of the pattern weigh as much in all as the others.
+    const bool squared = config.joint_loss == training_config::joint_loss_kind::squared;
+    // The windows of the pattern weigh as much in all as the others (a reference score is
+    // fitted as it is weighted).
     double positive = 0.0, negative = 0.0;
     for (std::size_t i = 0; i < count; ++i) (target[i] > 0 ? positive : negative) += weight[i];
     for (std::size_t i = 0; i < count; ++i) {
-        if (target[i] > 0 && positive > 0.0) weight[i] *= negative / positive;
+        if (!squared && target[i] > 0 && positive > 0.0) weight[i] *= negative / positive;
         total += weight[i];
     }
     if (total <= 0.0) return;
@@ -476,7 +478,10 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
                 slope = 0.05;
             }
             double dz = 0.0;
-            if (hinge) {
+            if (squared) {
+                const bool beyond = (target[i] >= 1.0 && z >= 1.0) || (target[i] <= -1.0 && z <= -1.0);
+                if (!beyond) dz = 2.0 * (z - target[i]) * slope * weight[i] / scale;
+            } else if (hinge) {
                 if (sharpness * target[i] * z < 1.0) dz = -sharpness * target[i] * slope * weight[i] / scale;
             } else {
                 const double margin = std::clamp(sharpness * target[i] * z, -30.0, 30.0);
@@ -535,6 +540,12 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
 network_coefficients train_one(const std::vector<training_sample>& labelled, int slot,
                                const training_config& config) {
     const network_shape& shape = network_shapes[slot];
+    if (config.step_reference_charts > 0 && (slot == 2 || slot == 3)) {
+        const std::vector<training_sample> reference = make_step_reference_set(slot, config);
+        network_coefficients c = train_network(shape, reference, slot, config);
+        if (config.joint_steps > 0) joint_fit(shape, c, reference, slot, config);
+        return c;
+    }
     const network_coefficients labelled_only = train_network(shape, labelled, slot, config);
     if (config.charts <= 0 || !(config.chart_networks & (1u << slot))) {
         network_coefficients c = labelled_only;
@@ -738,8 +749,10 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 kind = training_config::joint_loss_kind::logistic;
             else if (!std::strcmp(v, "hinge"))
                 kind = training_config::joint_loss_kind::hinge;
+            else if (!std::strcmp(v, "squared"))
+                kind = training_config::joint_loss_kind::squared;
             else {
-                error = "--joint-loss is logistic or hinge";
+                error = "--joint-loss is logistic, hinge or squared";
                 return false;
             }
             each([&](training_config& c) { c.joint_loss = kind; });
@@ -758,6 +771,26 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         } else if (!std::strcmp(o, "--mirror") || !std::strcmp(o, "--no-mirror")) {
             const bool v = !std::strcmp(o, "--mirror");
             each([&](training_config& c) { c.mirror = v; });
+        } else if (is("--step-reference")) {
+            const int v = std::atoi(argv[++i]);
+            each([&](training_config& c) { c.step_reference_charts = v; });
+        } else if (is("--step-reference-t") || is("--step-reference-line")) {
+            const bool t = !std::strcmp(o, "--step-reference-t");
+            char* p = argv[++i];
+            const double a = std::strtod(p, &p);
+            if (*p != ',') {
+                error = std::string(o) + " takes two numbers";
+                return false;
+            }
+            const double b = std::strtod(p + 1, nullptr);
+            if (t && b <= 0.0) {
+                error = "--step-reference-t takes a positive width";
+                return false;
+            }
+            each([&](training_config& c) {
+                (t ? c.step_reference_level : c.step_reference_penalty) = a;
+                (t ? c.step_reference_width : c.step_reference_margin) = b;
+            });
         } else if (is("--net")) {
             if (!types(argv[++i], scope)) {
                 error = "--net takes pattern types 1 to 5";
@@ -800,12 +833,18 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
         c.noise_weight[3], c.noise_weight[4]);
     add("--joint-steps", "%d", c.joint_steps);
     add("--joint-rate", "%g", c.joint_rate);
-    add("--joint-loss", "%s", c.joint_loss == training_config::joint_loss_kind::hinge ? "hinge" : "logistic");
+    add("--joint-loss", "%s",
+        c.joint_loss == training_config::joint_loss_kind::hinge     ? "hinge"
+        : c.joint_loss == training_config::joint_loss_kind::squared ? "squared"
+                                                                    : "logistic");
     add("--joint-sharpness", "%g", c.joint_sharpness);
     add("--joint-batch", "%d", c.joint_batch);
     v.emplace_back(c.joint_clip ? "--joint-clip" : "--no-joint-clip", "");
     v.emplace_back(c.joint_decay ? "--joint-decay" : "--no-joint-decay", "");
     v.emplace_back(c.mirror ? "--mirror" : "--no-mirror", "");
+    add("--step-reference", "%d", c.step_reference_charts);
+    add("--step-reference-t", "%g,%g", c.step_reference_level, c.step_reference_width);
+    add("--step-reference-line", "%g,%g", c.step_reference_penalty, c.step_reference_margin);
     return v;
 }
 
@@ -870,8 +909,8 @@ std::string training_options(const training_plan& plan) {
     const auto defaults = option_values(training_config{});
     const auto global = option_values(config);
     for (std::size_t k = 0; k < global.size(); ++k)
-        if (global[k].first.rfind("--joint-", 0) == 0 && global[k].first != "--joint-steps" &&
-            global[k].first != "--joint-rate" && global[k] != defaults[k])
+        if ((global[k].first.rfind("--joint-", 0) == 0 || global[k].first.rfind("--step-reference", 0) == 0) &&
+            global[k].first != "--joint-steps" && global[k].first != "--joint-rate" && global[k] != defaults[k])
             append_option(out, global[k]);
     if (config.mirror) out += " --mirror";
     if (config.charts <= 0) chart_networks();

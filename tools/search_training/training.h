@@ -58,7 +58,9 @@ struct training_config {
     // or hinge max(0, 1 - a y z), a the sharpness. With joint_clip the loss is taken of the
     // score as the search sees it, z clipped to [-1, 1] (outside, the gradient is kept at a
     // twentieth, so that a window far on the wrong side is still drawn back).
-    enum class joint_loss_kind { logistic, hinge };
+    // squared: (z - y)^2 for the reference scores of the step reference below (no loss where
+    // y is +1 or -1 and z lies beyond it).
+    enum class joint_loss_kind { logistic, hinge, squared };
     joint_loss_kind joint_loss = joint_loss_kind::logistic;
     double joint_sharpness = 3.0;
     bool joint_clip = false;
@@ -66,6 +68,22 @@ struct training_config {
     int joint_batch = 0;
     // The step size falls along a half cosine to a tenth of joint_rate over the steps.
     bool joint_decay = false;
+    // The shift networks (score slots 2 and 3) may instead learn a reference score (0: off;
+    // otherwise the number of generated charts of each kind: in-control, shifted, trending,
+    // cyclic, every noise model in turn, each also negated with mirror). The reference is
+    // the t statistic of the window's centred step in the network's direction (the features
+    // f0 and f1 hold the window's length and its step correlation), lowered where the
+    // window's line correlation exceeds that of a step by more than the margin: by the
+    // penalty times the excess, as a share. The score is 0.9 at t = level and changes by one
+    // per width of t, clipped to [-1, 1]. Every window of ten or more points of those charts
+    // whose reference lies within 2.5 widths of the level enters, a twentieth of the others
+    // with twenty times the weight; the nodes are fitted node by node to the reference, then
+    // jointly with the joint fit's settings (the squared loss fits the reference itself).
+    int step_reference_charts = 0;
+    double step_reference_level = 5.0;
+    double step_reference_width = 2.5;
+    double step_reference_penalty = 20.0;
+    double step_reference_margin = 0.02;
 };
 
 // The settings of a whole training: one configuration per network (score slot). The
@@ -90,6 +108,14 @@ struct training_sample {
 std::vector<training_sample> make_training_set(const training_config& config);
 
 using network_set = std::array<network_coefficients, window_score_count>;
+
+// The reference score of a window for a shift up (sign +1) or down (-1), see
+// training_config::step_reference_charts.
+double step_reference_score(const window_feature_record& f, double sign, const training_config& config);
+
+// The windows of the step reference for the network of score slot 2 or 3, labelled with
+// their reference score in that slot.
+std::vector<training_sample> make_step_reference_set(int slot, const training_config& config);
 
 network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
 
