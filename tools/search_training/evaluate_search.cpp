@@ -31,8 +31,9 @@
 // shifts of SIZE sigma, --trend-bound SLOPE the same for each trend network's inputs and
 // trends of SLOPE sigma per point: each chart counted by its best window, by a lookup table
 // of the likelihood ratio over the network's inputs (learned on N charts with the pattern
-// and N in-control charts of seed + 7; N = 3 times --charts unless --train-charts says) and
-// by plain statistics of the inputs; beside the CUSUM or the slope scan, each at in-control
+// and N in-control charts of seed + 7; N = 3 times --charts unless --train-charts says), by
+// the networks' fixed node graphs fitted to those tables, by the delivered networks and by
+// plain statistics of the inputs; beside the CUSUM or the slope scan, each at in-control
 // alarm shares of 5%, 10%, the search's own share, 20% and 30%.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
@@ -49,6 +50,7 @@
 #include <vector>
 
 #include "generators.h"
+#include "training.h"
 #include "search/search_config.h"
 #include "search/series_search.h"
 
@@ -574,6 +576,7 @@ int flag(float v) { return v > 0.0f ? 1 : 0; }
 // best windows of two charts are seldom equal).
 struct input_grid {
     const char* network;
+    int slot;  // the network's score slot
     double orientation;
     int cells;
     int (*cell)(const window_feature_record&);
@@ -680,6 +683,61 @@ bool over_pattern(bound_kind kind, const planted_chart& c, int target, int len, 
 
 double direction_of(const planted_chart& c) { return c.type == 1 || c.type == 3 ? 1.0 : -1.0; }
 
+// The fixed node graph of each grid's network fitted to the grid's table (see report_bound).
+std::vector<network_coefficients> fit_graphs_to_tables(bound_kind kind, std::uint64_t seed, int train_charts,
+                                                       double size, const std::vector<input_grid>& grids,
+                                                       const std::vector<ratio_table>& tables) {
+    struct kept {
+        window_feature_record f;
+        double score, weight;
+    };
+    std::vector<std::vector<kept>> windows_of_grid(grids.size());
+    std::vector<std::vector<double>> in_control_best(grids.size());
+    auto windows = std::make_unique<window_tables>();
+    random_source again(seed + 7);  // the training charts again, from the first
+    const int charts = std::min(train_charts, 1000);
+    std::uint64_t counter = 0;
+    auto keep = [&](const window_feature_record& f, std::size_t g, double& best) {
+        const double v = tables[g].score(grids[g].cell(f));
+        best = std::max(best, v);
+        if (v > 0.0)
+            windows_of_grid[g].push_back({f, v, 1.0});
+        else if (++counter % 8 == 0)
+            windows_of_grid[g].push_back({f, v, 8.0});
+    };
+    for (int k = 0; k < charts; ++k) {
+        int target = 0;
+        const planted_chart c = bound_chart(again, kind, size, 10, kind == bound_kind::shift ? 50 : 100, k, target);
+        const planted_chart q = in_control_chart(again);
+        for (const planted_chart* chart : {&c, &q}) {
+            std::vector<double> best(grids.size(), -1e300);
+            each_window(chart->x, *windows, [&](int, int, const window_feature_record& f) {
+                const window_feature_record m = mirrored(f);
+                for (std::size_t g = 0; g < grids.size(); ++g) keep(f, g, best[g]), keep(m, g, best[g]);
+            });
+            if (chart == &q)
+                for (std::size_t g = 0; g < grids.size(); ++g) in_control_best[g].push_back(best[g]);
+        }
+    }
+    std::vector<network_coefficients> fitted;
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        const double level = level_for_share(in_control_best[g], 0.1);
+        std::vector<training_sample> data;
+        data.reserve(windows_of_grid[g].size());
+        for (const kept& w : windows_of_grid[g]) {
+            training_sample t{};
+            t.f = w.f;
+            t.label[grids[g].slot] = float(std::tanh((w.score - level) / 2.0));
+            t.pattern = grids[g].slot;
+            t.weight = float(w.weight);
+            data.push_back(t);
+        }
+        training_config config;
+        fitted.push_back(train_one(data, grids[g].slot, config));
+    }
+    return fitted;
+}
+
 // Chart-level detection of shifts or trends of `size` by the best window of each score of a
 // network's own inputs: lookup tables of the likelihood ratio over each network's inputs
 // (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
@@ -691,10 +749,10 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
     const bool shifts = kind == bound_kind::shift;
     const int train_hi = shifts ? 50 : 100;
     const std::vector<input_grid> grids =
-        shifts ? std::vector<input_grid>{{"shift_up", 1.0, shift_grid_cells * 4, shift_up_cell, shift_up_order},
-                                         {"shift_down", -1.0, shift_grid_cells, shift_down_cell, shift_down_order}}
-               : std::vector<input_grid>{{"inc_trend", 1.0, inc_trend_cells, inc_trend_cell, inc_trend_order},
-                                         {"dec_trend", -1.0, dec_trend_cells, dec_trend_cell, dec_trend_order}};
+        shifts ? std::vector<input_grid>{{"shift_up", 2, 1.0, shift_grid_cells * 4, shift_up_cell, shift_up_order},
+                                         {"shift_down", 3, -1.0, shift_grid_cells, shift_down_cell, shift_down_order}}
+               : std::vector<input_grid>{{"inc_trend", 0, 1.0, inc_trend_cells, inc_trend_cell, inc_trend_order},
+                                         {"dec_trend", 1, -1.0, dec_trend_cells, dec_trend_cell, dec_trend_order}};
     std::vector<ratio_table> tables;
     for (const input_grid& g : grids) tables.emplace_back(g.cells);
     auto windows = std::make_unique<window_tables>();
@@ -730,6 +788,25 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
                           table_score(g)});
     // The pair as the search has it: each network's table for its own direction.
     scores.push_back({std::string("both tables, each for its own direction"), 0.0, table_score(0), table_score(1)});
+    // What coefficients of the fixed node graphs make of the tables: each network fitted by
+    // least squares, node by node as the training tool fits, to its table's score squashed
+    // around the table's level at 10% of in-control charts (tanh of the distance in units of
+    // 2), on the windows of the first charts of the training seed (every window whose score
+    // is above 0, one in eight of the others with eight times the weight).
+    const std::vector<network_coefficients> fitted = fit_graphs_to_tables(kind, seed, train_charts, size, grids, tables);
+    auto network_score = [](int slot, const network_coefficients& c) {
+        return [slot, &c](const window_feature_record& f) {
+            const network_shape& shape = network_shapes[slot];
+            double node[max_network_nodes];
+            evaluate_network(shape, c, f, node);
+            return node[shape.nodes - 1] * c.out_scale + c.out_offset;  // unclipped
+        };
+    };
+    scores.push_back({std::string("fixed graphs fitted to the tables, each for its own direction"), 0.0,
+                      network_score(grids[0].slot, fitted[0]), network_score(grids[1].slot, fitted[1])});
+    scores.push_back({std::string("delivered networks, each for its own direction"), 0.0,
+                      network_score(grids[0].slot, trained_networks[grids[0].slot]),
+                      network_score(grids[1].slot, trained_networks[grids[1].slot])});
     if (shifts) {
         scores.push_back({"centred step t", 1.0, step_t});
     } else {
