@@ -34,7 +34,8 @@
 // and N in-control charts of seed + 7; N = 3 times --charts unless --train-charts says), by
 // the networks' fixed node graphs fitted to those tables, by the delivered networks and by
 // plain statistics of the inputs; beside the CUSUM or the slope scan, each at in-control
-// alarm shares of 5%, 10%, the search's own share, 20% and 30%.
+// alarm shares of 5%, 10%, the search's own share, 20% and 30% (under the first noise model
+// --noise names).
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -1170,6 +1171,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (std::size_t t = 0; t < thresholds.size(); ++t) pattern_threshold[t + 1] = thresholds[t];
+    if (bound_size > 0.0 || trend_bound_slope > 0.0) {
+        set_chart_noise(models.front());
+        std::printf("Noise: %s.\n", noise_model_name[int(models.front())]);
+    }
     if (bound_size > 0.0) {
         report_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, bound_kind::shift);
         return 0;
