@@ -135,8 +135,8 @@ TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
 TEST(NetworkTraining, StepReferenceTrainsTheShiftNetworksAlone) {
     const std::string base = train("", "reference_a.cpp");
     const std::string shifted = train("--net 3,4,1 --step-reference 1 --step-reference-t 4.5,2 "
-                                      "--step-reference-line 10,0.03 --joint-steps 5 --joint-loss squared "
-                                      "--joint-rate 0.01",
+                                      "--step-reference-line 10,0.03 --step-reference-trends 2 --joint-steps 5 "
+                                      "--joint-loss squared --joint-rate 0.01",
                                       "reference_b.cpp");
     ASSERT_FALSE(base.empty());
     ASSERT_FALSE(shifted.empty());
@@ -151,7 +151,8 @@ TEST(NetworkTraining, StepReferenceTrainsTheShiftNetworksAlone) {
     const auto eol = shifted.find(" --output", at);
     ASSERT_NE(eol, std::string::npos);
     const std::string options = shifted.substr(at, eol - at);
-    EXPECT_NE(options.find("--step-reference 1 --step-reference-t 4.5,2 --step-reference-line 10,0.03"),
+    EXPECT_NE(options.find("--step-reference 1 --step-reference-t 4.5,2 --step-reference-line 10,0.03 "
+                           "--step-reference-trends 2"),
               std::string::npos)
         << options;
     const std::string out = std::string(QVZ_BINARY_DIR) + "/reference_c.cpp";

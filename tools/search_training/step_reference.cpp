@@ -70,12 +70,15 @@ std::vector<training_sample> make_step_reference_set(int slot, const training_co
                         training_sample s;
                         window_features(len, z, n, b, *tables, s.f);
                         const double t = step_evidence(s.f, sign, config);
+                        const int covered = std::min(c.last, b + len - 1) - std::max(c.first, b) + 1;
+                        const bool over_trend = kind == 2 && config.step_reference_trend_weight > 0.0 &&
+                                                2 * covered >= c.last - c.first + 1;
                         const bool close = std::fabs(t - config.step_reference_level) < near;
                         if (!close && !(rng.uniform() < keep)) continue;
                         std::fill(std::begin(s.label), std::end(s.label), -1.0f);
-                        s.label[slot] = float(score_of(t, config));
+                        s.label[slot] = over_trend ? -1.0f : float(score_of(t, config));
                         s.pattern = slot;
-                        s.weight = close ? 1.0f : float(1.0 / keep);
+                        s.weight = float((close ? 1.0 : 1.0 / keep) * (over_trend ? config.step_reference_trend_weight : 1.0));
                         data.push_back(s);
                     }
             }

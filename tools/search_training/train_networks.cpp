@@ -8,6 +8,7 @@
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
 //                      [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN]
+//                      [--step-reference-trends W]
 //                      [--net T,.. OPTIONS..]...
 //                      [--output FILE]
 // --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
@@ -32,7 +33,8 @@
 // the windows of N generated charts of each kind (see training.h): the t statistic of the
 // window's centred step, 0.9 at LEVEL and one more per WIDTH, lowered for a ramp by PENALTY
 // times the line correlation's excess over a step's beyond MARGIN; --joint-loss squared
-// then fits that score jointly. Off by default.
+// then fits that score jointly; --step-reference-trends W gives the windows over at least
+// half of a generated trend the score -1 and the weight W instead. Off by default.
 // Options after --net T,.. apply to the networks of those types alone, up to the next
 // --net; the options before any --net apply to all five. Each network is trained on its
 // own, with its settings, so one network's options never change another's coefficients.
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

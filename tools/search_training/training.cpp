@@ -774,6 +774,9 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         } else if (is("--step-reference")) {
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.step_reference_charts = v; });
+        } else if (is("--step-reference-trends")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.step_reference_trend_weight = v; });
         } else if (is("--step-reference-t") || is("--step-reference-line")) {
             const bool t = !std::strcmp(o, "--step-reference-t");
             char* p = argv[++i];
@@ -845,6 +848,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--step-reference", "%d", c.step_reference_charts);
     add("--step-reference-t", "%g,%g", c.step_reference_level, c.step_reference_width);
     add("--step-reference-line", "%g,%g", c.step_reference_penalty, c.step_reference_margin);
+    add("--step-reference-trends", "%g", c.step_reference_trend_weight);
     return v;
 }
 

@@ -84,6 +84,9 @@ struct training_config {
     double step_reference_width = 2.5;
     double step_reference_penalty = 20.0;
     double step_reference_margin = 0.02;
+    // With a weight above 0, the windows of the trending charts that cover at least half of
+    // the trend score -1 instead, with that weight: a trend is not also a shift.
+    double step_reference_trend_weight = 0.0;
 };
 
 // The settings of a whole training: one configuration per network (score slot). The
