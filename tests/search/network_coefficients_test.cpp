@@ -159,6 +159,18 @@ TEST(NetworkTraining, StepReferenceTrainsTheShiftNetworksAlone) {
     ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
     EXPECT_TRUE(slurp(out) == shifted) << options;
     std::remove(out.c_str());
+
+    // With windows of whole charts, their rounds go on from the reference fit.
+    const std::string reference = train("--net 3 --step-reference 1 --joint-steps 5", "reference_d.cpp");
+    const std::string rounds = train("--charts 4 --rounds 1 --chart-networks 3 --net 3 --step-reference 1 "
+                                     "--joint-steps 5",
+                                     "reference_e.cpp");
+    ASSERT_FALSE(reference.empty());
+    ASSERT_FALSE(rounds.empty());
+    EXPECT_NE(block(reference, "shift_up", "shift_down"), block(rounds, "shift_up", "shift_down"));
+    const std::string charts_only = train("--charts 4 --rounds 1 --chart-networks 3", "reference_f.cpp");
+    EXPECT_NE(block(charts_only, "shift_up", "shift_down"), block(rounds, "shift_up", "shift_down"));
+    EXPECT_EQ(block(reference, "shift_down", "cyclic"), block(rounds, "shift_down", "cyclic"));
 }
 
 }  // namespace

@@ -540,14 +540,21 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
 network_coefficients train_one(const std::vector<training_sample>& labelled, int slot,
                                const training_config& config) {
     const network_shape& shape = network_shapes[slot];
+    const bool chart_rounds = config.charts > 0 && (config.chart_networks & (1u << slot));
+    network_coefficients start;
     if (config.step_reference_charts > 0 && (slot == 2 || slot == 3)) {
+        // The reference fit; with windows of whole charts their rounds go on from it.
         const std::vector<training_sample> reference = make_step_reference_set(slot, config);
-        network_coefficients c = train_network(shape, reference, slot, config);
-        if (config.joint_steps > 0) joint_fit(shape, c, reference, slot, config);
-        return c;
+        start = train_network(shape, reference, slot, config);
+        training_config squared = config;
+        squared.joint_loss = training_config::joint_loss_kind::squared;
+        if (config.joint_steps > 0) joint_fit(shape, start, reference, slot, squared);
+        if (!chart_rounds) return start;
+    } else {
+        start = train_network(shape, labelled, slot, config);
     }
-    const network_coefficients labelled_only = train_network(shape, labelled, slot, config);
-    if (config.charts <= 0 || !(config.chart_networks & (1u << slot))) {
+    const network_coefficients labelled_only = start;
+    if (!chart_rounds) {
         network_coefficients c = labelled_only;
         if (config.joint_steps > 0) joint_fit(shape, c, labelled, slot, config);
         return c;

@@ -78,7 +78,9 @@ struct training_config {
     // per width of t, clipped to [-1, 1]. Every window of ten or more points of those charts
     // whose reference lies within 2.5 widths of the level enters, a twentieth of the others
     // with twenty times the weight; the nodes are fitted node by node to the reference, then
-    // jointly with the joint fit's settings (the squared loss fits the reference itself).
+    // jointly with the joint fit's steps and rate on the squared loss. When the network also
+    // takes windows of whole charts, their rounds go on from that fit (with the joint fit's
+    // loss).
     int step_reference_charts = 0;
     double step_reference_level = 5.0;
     double step_reference_width = 2.5;
