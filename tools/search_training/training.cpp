@@ -295,15 +295,15 @@ void add_hard_negatives(std::vector<training_sample>& data, const std::vector<ch
 
 // Windows of a chart with a planted pattern that show it clearly: for a shift, windows with
 // the change in their middle fifths whose step (its size times sqrt(n1 n2 / L) for n1 and n2 points either
-// side) is at least 4.5; for a trend, windows inside it whose rise times sqrt(L / 12) is at
-// least 4.5; for a cycle, windows of at least two of its periods inside it.
+// side) is at least `evidence` (4.5 by default); for a trend, windows inside it whose rise
+// times sqrt(L / 12) is at least `evidence`; for a cycle, windows of at least two of its periods inside it.
 struct planted_windows {
     std::vector<float> x;
     int pattern = -1, first = 0, last = -1;
 };
 
 planted_windows add_chart_positives(std::vector<training_sample>& data, random_source& rng, int n,
-                                    bool mirrored) {
+                                    bool mirrored, double evidence, float weight) {
     planted_windows out;
     const double sign = rng.uniform() < 0.5 ? -1.0 : 1.0;
     const int kind = rng.integer(0, 2);
@@ -328,7 +328,7 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
             const int b = rng.integer(0, at - 5);
             const int e = rng.integer(at + 4, n - 1);
             const double n1 = at - b, n2 = e - at + 1, L = n1 + n2;
-            if (std::fabs(n1 / L - 0.5) <= 0.2 && size * std::sqrt(n1 * n2 / L) >= 4.5)
+            if (std::fabs(n1 / L - 0.5) <= 0.2 && size * std::sqrt(n1 * n2 / L) >= evidence)
                 spans.push_back({b, int(L)});
         }
     } else if (kind == 1) {  // trend
@@ -341,7 +341,7 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
         for (int tries = 0; tries < 40 && spans.size() < 3; ++tries) {
             const int l = tries == 0 ? len : rng.integer(std::max(7, int(0.7 * len)), len);
             const int b = from + rng.integer(0, len - l);
-            if (slope * (l - 1) * std::sqrt(l / 12.0) >= 4.5) spans.push_back({b, l});
+            if (slope * (l - 1) * std::sqrt(l / 12.0) >= evidence) spans.push_back({b, l});
         }
     } else {  // cycle
         const double amplitude = rng.uniform(1.5, 3.0);
@@ -366,7 +366,7 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
         for (const span& s : spans) {
             window_feature_record f;
             window_features(s.len, z, n, s.b, *tables, f);
-            data.push_back(sample_of(f, m ? mirrored_slot[pattern] : pattern, 1.0f));
+            data.push_back(sample_of(f, m ? mirrored_slot[pattern] : pattern, weight));
         }
     }
     out.pattern = pattern;
@@ -564,7 +564,8 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     std::vector<planted_windows> planted;
     for (int k = 0; k < config.charts; ++k) {
         set_chart_noise(noise_model(k % noise_model_count));
-        planted.push_back(add_chart_positives(data, rng, 100, config.mirror));
+        planted.push_back(
+            add_chart_positives(data, rng, 100, config.mirror, config.chart_evidence, float(config.chart_weight)));
     }
     static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
     // The windows are mined with this network's scores alone.
@@ -722,6 +723,12 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         } else if (is("--charts")) {
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.charts = v; });
+        } else if (is("--chart-evidence")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.chart_evidence = v; });
+        } else if (is("--chart-weight")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.chart_weight = v; });
         } else if (is("--rounds")) {
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.rounds = v; });
@@ -836,6 +843,8 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--cycle-periods", "%g", c.cycle_periods);
     add("--input-clip", "%g", c.input_clip);
     add("--charts", "%d", c.charts);
+    add("--chart-evidence", "%g", c.chart_evidence);
+    add("--chart-weight", "%g", c.chart_weight);
     add("--rounds", "%d", c.rounds);
     add("--hard-per-type", "%d,%d", c.hard_per_type, c.other_hard_per_type);
     add("--hard-weight", "%g,%g", c.hard_weight, c.other_hard_weight);
@@ -911,6 +920,14 @@ std::string training_options(const training_plan& plan) {
         for (std::size_t k = 0; k < noise.size(); ++k)
             if (noise[k].first == "--noise-weights" && noise[k] != plain[k]) append_option(out, noise[k]);
         chart_networks();
+        if (config.chart_evidence != 4.5) {
+            std::snprintf(buf, sizeof buf, " --chart-evidence %g", config.chart_evidence);
+            out += buf;
+        }
+        if (config.chart_weight != 1.0) {
+            std::snprintf(buf, sizeof buf, " --chart-weight %g", config.chart_weight);
+            out += buf;
+        }
     }
     if (config.joint_steps > 0) {
         std::snprintf(buf, sizeof buf, " --joint-steps %d --joint-rate %g", config.joint_steps, config.joint_rate);

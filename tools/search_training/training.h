@@ -37,6 +37,10 @@ struct training_config {
     // windows over it that the other types' networks score highest as their negatives.
     int charts = 0;
     int rounds = 2;
+    // The least evidence of the planted trends' and shifts' windows taken as positives (see
+    // add_chart_positives), and the weight of every such window.
+    double chart_evidence = 4.5;
+    double chart_weight = 1.0;
     // The networks (bit k: score slot k) that take the windows of whole charts; the others
     // keep the fit to the labelled windows alone.
     unsigned chart_networks = (1u << window_score_count) - 1;
