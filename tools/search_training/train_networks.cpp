@@ -4,7 +4,7 @@
 //                      [--cycle-periods P] [--charts N] [--rounds R]
 //                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]]
 //                      [--noise-weights W1,..,W5] [--chart-networks T,..]
-//                      [--chart-evidence E] [--chart-weight W]
+//                      [--chart-evidence E] [--chart-weight W] [--own-top Q]
 //                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared]
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
@@ -21,7 +21,9 @@
 // pattern types (1 to 5) whose networks take this training (all when left out).
 // --chart-evidence E takes the windows over planted trends and shifts whose evidence (rise
 // or step against the noise, in standard errors) is at least E as positives (4.5 when left
-// out), each of weight W (--chart-weight, 1 when left out).
+// out), each of weight W (--chart-weight, 1 when left out). After the rounds each network's
+// output is mapped so that the highest 1 percent of its in-control hard negatives start at
+// 0.5 and the quantile Q of its own pattern's windows (--own-top, 0.995 when left out) at 1.
 // The joint fit (--joint-steps N > 0) fits every coefficient of a network's nodes together
 // by N steps of Adam at rate R, going on from the node by node fit (or the round before);
 // for a network without windows of whole charts it runs once on the labelled windows.
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

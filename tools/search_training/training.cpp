@@ -601,7 +601,7 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     set_chart_noise(noise_model::gaussian);
     // The many hard negatives push every score towards -1; the output is mapped again (the
     // same order of windows) so that the highest 1 percent of the in-control charts' hard
-    // negatives start at 0.5 and the highest half percent of its own pattern's windows at 1.
+    // negatives start at 0.5 and the quantile own_top of its own pattern's windows at 1.
     network_coefficients& c = nets[slot];
     std::vector<double> own, hard;
     for (const training_sample& s : data) {
@@ -614,7 +614,7 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     if (own.empty() || hard.empty()) return c;
     std::sort(own.begin(), own.end());
     std::sort(hard.begin(), hard.end());
-    const double hi = own[std::size_t(0.995 * double(own.size() - 1))];
+    const double hi = own[std::size_t(config.own_top * double(own.size() - 1))];
     const double lo = hard[std::size_t(0.99 * double(hard.size() - 1))];
     if (hi <= lo) return c;
     const double a = 0.5 / (hi - lo), b = 1.0 - a * hi;
@@ -729,6 +729,9 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         } else if (is("--chart-weight")) {
             const double v = std::strtod(argv[++i], nullptr);
             each([&](training_config& c) { c.chart_weight = v; });
+        } else if (is("--own-top")) {
+            const double v = std::clamp(std::strtod(argv[++i], nullptr), 0.0, 1.0);
+            each([&](training_config& c) { c.own_top = v; });
         } else if (is("--rounds")) {
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.rounds = v; });
@@ -845,6 +848,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--charts", "%d", c.charts);
     add("--chart-evidence", "%g", c.chart_evidence);
     add("--chart-weight", "%g", c.chart_weight);
+    add("--own-top", "%g", c.own_top);
     add("--rounds", "%d", c.rounds);
     add("--hard-per-type", "%d,%d", c.hard_per_type, c.other_hard_per_type);
     add("--hard-weight", "%g,%g", c.hard_weight, c.other_hard_weight);
@@ -926,6 +930,10 @@ std::string training_options(const training_plan& plan) {
         }
         if (config.chart_weight != 1.0) {
             std::snprintf(buf, sizeof buf, " --chart-weight %g", config.chart_weight);
+            out += buf;
+        }
+        if (config.own_top != 0.995) {
+            std::snprintf(buf, sizeof buf, " --own-top %g", config.own_top);
             out += buf;
         }
     }

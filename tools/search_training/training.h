@@ -41,6 +41,10 @@ struct training_config {
     // add_chart_positives), and the weight of every such window.
     double chart_evidence = 4.5;
     double chart_weight = 1.0;
+    // After the rounds the output is mapped so that this quantile of the scores of the
+    // network's own pattern's windows is 1 (a lower one lets more clear windows reach the
+    // top score, where the search keeps the longest of them).
+    double own_top = 0.995;
     // The networks (bit k: score slot k) that take the windows of whole charts; the others
     // keep the fit to the labelled windows alone.
     unsigned chart_networks = (1u << window_score_count) - 1;
