@@ -9,5 +9,5 @@ X   49   60 run 1.000
 X    9   34 stratification 1.000
 X    1    7 inc_trend 1.000
 X   42   48 inc_trend 1.000
-X    8   41 inc_trend 1.000
+X   10   38 inc_trend 1.000
 X   37   60 shift_down 1.000

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "search/pattern_list.h"
+#include "search/search_config.h"
 #include "search/window_scoring.h"
 
 namespace {
@@ -260,7 +262,13 @@ TEST(ScoreWindow, NodesTakeNormalizedInputsAndEarlierNodes) {
     EXPECT_NEAR(nodes[4], -0.5, 1e-6);
 }
 
+// Against the thresholds of the delivered configuration file: a clear trend is taken as an
+// increasing trend and as no decreasing one, noise as none of the five types.
 TEST(ScoreWindow, TrainedNetworksRankAClearTrendAboveNoise) {
+    const std::vector<float> kept(pattern_threshold, pattern_threshold + pattern_types);
+    ASSERT_GE(read_search_cfg(QVZ_SOURCE_DIR "/data/qvz.cfg"), 0);
+    const std::vector<float> delivered(pattern_threshold, pattern_threshold + pattern_types);
+    std::copy(kept.begin(), kept.end(), pattern_threshold);
     // Pseudo-random noise in -1 .. 1, and a rise of 0.1 per point over it.
     std::vector<float> trend(40), noise(40);
     std::uint32_t state = 7;
@@ -272,9 +280,9 @@ TEST(ScoreWindow, TrainedNetworksRankAClearTrendAboveNoise) {
     window_score_record qt, qn;
     score_window(features(prepare(trend), 0, 40), qt);
     score_window(features(prepare(noise), 0, 40), qn);
-    EXPECT_GT(qt[0], 0.9f);
+    EXPECT_GT(qt[0], delivered[1]);
     EXPECT_LT(qt[1], 0.0f);
-    for (float q : qn) EXPECT_LT(q, 0.9f);
+    for (int k = 0; k < window_score_count; ++k) EXPECT_LT(qn[k], delivered[k + 1]) << k;
     for (float q : qt) {
         EXPECT_GE(q, -1.0f);
         EXPECT_LE(q, 1.0f);
