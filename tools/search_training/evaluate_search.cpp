@@ -7,7 +7,8 @@
 //   - the same shares over a range of magnitudes.
 //   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e]
 //                       [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers]
-//                       [--bound SIZE | --trend-bound SLOPE [--train-charts N]]
+//                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE]
+//                       [--train-charts N]
 //                       [--sweep [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
 // table for each in turn). --thresholds replaces the configuration file's thresholds of the
@@ -35,7 +36,11 @@
 // the networks' fixed node graphs fitted to those tables, by the delivered networks and by
 // plain statistics of the inputs; beside the CUSUM or the slope scan, each at in-control
 // alarm shares of 5%, 10%, the search's own share, 20% and 30% (under the first noise model
-// --noise names).
+// --noise names). With --threshold-noise MODEL, --bound instead holds the shift tables (learned
+// on the charts of every model --noise names, in turn) at thresholds set on MODEL's
+// in-control charts (10%, 20% and 30% of them alarming) and measures, at those same
+// thresholds, each noise model's in-control alarms and its detection of shifts of 2 to 3
+// sigma and of 2 sigma.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -739,26 +744,27 @@ std::vector<network_coefficients> fit_graphs_to_tables(bound_kind kind, std::uin
     return fitted;
 }
 
-// Chart-level detection of shifts or trends of `size` by the best window of each score of a
-// network's own inputs: lookup tables of the likelihood ratio over each network's inputs
-// (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
-// its mirror image; each threshold set on the reporting seed's in-control charts (the best
-// window either way) so that 5%, 10%, the search's own share (measured on the same charts)
-// and 30% of them alarm; beside the peer (CUSUM or slope scan) at the same shares, its
-// thresholds set on seed + 2.
-void report_bound(std::uint64_t seed, int charts, int train_charts, double size, bound_kind kind) {
-    const bool shifts = kind == bound_kind::shift;
-    const int train_hi = shifts ? 50 : 100;
-    const std::vector<input_grid> grids =
-        shifts ? std::vector<input_grid>{{"shift_up", 2, 1.0, shift_grid_cells * 4, shift_up_cell, shift_up_order},
-                                         {"shift_down", 3, -1.0, shift_grid_cells, shift_down_cell, shift_down_order}}
-               : std::vector<input_grid>{{"inc_trend", 0, 1.0, inc_trend_cells, inc_trend_cell, inc_trend_order},
-                                         {"dec_trend", 1, -1.0, dec_trend_cells, dec_trend_cell, dec_trend_order}};
+// The grids of the pair of networks the bound is about: the shift networks or the trend ones.
+std::vector<input_grid> bound_grids(bound_kind kind) {
+    if (kind == bound_kind::shift)
+        return {{"shift_up", 2, 1.0, shift_grid_cells * 4, shift_up_cell, shift_up_order},
+                {"shift_down", 3, -1.0, shift_grid_cells, shift_down_cell, shift_down_order}};
+    return {{"inc_trend", 0, 1.0, inc_trend_cells, inc_trend_cell, inc_trend_order},
+            {"dec_trend", 1, -1.0, dec_trend_cells, dec_trend_cell, dec_trend_order}};
+}
+
+// The grids' likelihood-ratio tables, learned on `train_charts` charts with the pattern of
+// `size` and as many in-control charts of seed + 7; with several noise models, the charts
+// take them in turn (the chart noise is left at the last one).
+std::vector<ratio_table> learn_tables(bound_kind kind, std::uint64_t seed, int train_charts, double size,
+                                      const std::vector<input_grid>& grids, const std::vector<noise_model>& models) {
+    const int train_hi = kind == bound_kind::shift ? 50 : 100;
     std::vector<ratio_table> tables;
     for (const input_grid& g : grids) tables.emplace_back(g.cells);
     auto windows = std::make_unique<window_tables>();
     random_source train(seed + 7);
     for (int k = 0; k < train_charts; ++k) {
+        set_chart_noise(models[std::size_t(k) % models.size()]);
         int target = 0;
         const planted_chart c = bound_chart(train, kind, size, 10, train_hi, k, target);
         const double d = direction_of(c);
@@ -777,6 +783,41 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
         });
     }
     for (ratio_table& t : tables) t.finish();
+    return tables;
+}
+
+// The best value of each score over the windows of a chart: in either direction (0) or in
+// the given one; over every window (`any`) and over those covering the target within 5
+// points (`near`, none when the target is negative).
+void best_windows(const std::vector<window_score>& scores, const planted_chart& c, double direction, int target,
+                  window_tables& windows, std::vector<double>& any, std::vector<double>& near) {
+    any.assign(scores.size(), -1e300);
+    near.assign(scores.size(), -1e300);
+    each_window(c.x, windows, [&](int len, int b, const window_feature_record& f) {
+        const window_feature_record m = mirrored(f);
+        const bool close = target >= 0 && covers(b, b + len - 1, target);
+        for (std::size_t s = 0; s < scores.size(); ++s)
+            for (double d : {1.0, -1.0}) {
+                if (direction != 0.0 && d != direction) continue;
+                const double v = scores[s](f, m, d);
+                any[s] = std::max(any[s], v);
+                if (close) near[s] = std::max(near[s], v);
+            }
+    });
+}
+
+// Chart-level detection of shifts or trends of `size` by the best window of each score of a
+// network's own inputs: lookup tables of the likelihood ratio over each network's inputs
+// (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
+// its mirror image; each threshold set on the reporting seed's in-control charts (the best
+// window either way) so that 5%, 10%, the search's own share (measured on the same charts)
+// and 30% of them alarm; beside the peer (CUSUM or slope scan) at the same shares, its
+// thresholds set on seed + 2.
+void report_bound(std::uint64_t seed, int charts, int train_charts, double size, bound_kind kind, noise_model noise) {
+    const bool shifts = kind == bound_kind::shift;
+    const std::vector<input_grid> grids = bound_grids(kind);
+    const std::vector<ratio_table> tables = learn_tables(kind, seed, train_charts, size, grids, {noise});
+    auto windows = std::make_unique<window_tables>();
 
     std::vector<window_score> scores;
     auto table_score = [&](std::size_t g) {
@@ -822,21 +863,7 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
     // The best window of a chart per score: in either direction (in-control), or in the
     // planted direction, over every window and over those covering the target.
     auto best = [&](const planted_chart& c, double direction, int target, std::vector<double>& any,
-                    std::vector<double>& near) {
-        any.assign(scores.size(), -1e300);
-        near.assign(scores.size(), -1e300);
-        each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
-            const window_feature_record m = mirrored(f);
-            const bool close = target >= 0 && covers(b, b + len - 1, target);
-            for (std::size_t s = 0; s < scores.size(); ++s)
-                for (double d : {1.0, -1.0}) {
-                    if (direction != 0.0 && d != direction) continue;
-                    const double v = scores[s](f, m, d);
-                    any[s] = std::max(any[s], v);
-                    if (close) near[s] = std::max(near[s], v);
-                }
-        });
-    };
+                    std::vector<double>& near) { best_windows(scores, c, direction, target, *windows, any, near); };
     random_source rng(seed);
     std::vector<std::vector<double>> in_best(scores.size());
     int with_any = 0;
@@ -911,6 +938,131 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
             std::printf(" |");
             for (int i = 0; i < share_count; ++i) std::printf("%s%.1f%%", i ? " / " : " ", pct(localised[s][i], charts));
             std::printf(" |\n");
+        }
+        std::fflush(stdout);
+    }
+}
+
+// The shift bound across noise models: the shift networks' tables (learned on shifts of
+// `size` under the models of `table_models`, in turn), the delivered networks and the centred
+// step t, each chart counted by its best window, with each threshold set so that 10%, 20% or
+// 30% of the in-control charts of `threshold_model` alarm (the reporting seed's charts);
+// beside the CUSUM at the same shares of the same charts. Then, under every noise model at
+// those same thresholds: the share of in-control charts alarming (an alarm is at least one
+// window pattern, so the false patterns per chart are at least that share), and the detection
+// of clear shifts (2 to 3 sigma, at least 10 points each side) and of shifts of 2 sigma, each
+// judged as the search is (a window above the threshold in the planted direction over at
+// least half of the planted span; the CUSUM: an alarm from the change point on).
+void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, double size,
+                              const std::vector<noise_model>& table_models, noise_model threshold_model) {
+    const std::vector<input_grid> grids = bound_grids(bound_kind::shift);
+    const std::vector<ratio_table> tables =
+        learn_tables(bound_kind::shift, seed, train_charts, size, grids, table_models);
+    auto windows = std::make_unique<window_tables>();
+    auto table_score = [&](std::size_t g) {
+        return [&, g](const window_feature_record& f) {
+            return tables[g].score(grids[g].cell(f)) + 1e-6 * grids[g].within_cell(f);
+        };
+    };
+    auto network_score = [](int slot) {
+        return [slot](const window_feature_record& f) {
+            const network_shape& shape = network_shapes[slot];
+            const network_coefficients& c = trained_networks[slot];
+            double node[max_network_nodes];
+            evaluate_network(shape, c, f, node);
+            return node[shape.nodes - 1] * c.out_scale + c.out_offset;  // unclipped
+        };
+    };
+    const std::vector<window_score> scores = {
+        {"shift_up inputs: lookup table, both ways", 1.0, table_score(0)},
+        {"shift_down inputs: lookup table, both ways", -1.0, table_score(1)},
+        {"both tables, each for its own direction", 0.0, table_score(0), table_score(1)},
+        {"delivered networks, each for its own direction", 0.0, network_score(grids[0].slot),
+         network_score(grids[1].slot)},
+        {"centred step t", 1.0, step_t},
+    };
+    const std::size_t rows = scores.size() + 1;  // the scores, then the CUSUM
+    const double shares[] = {0.1, 0.2, 0.3};
+    constexpr int share_count = 3;
+
+    // The thresholds, on the in-control charts of the threshold's noise model.
+    set_chart_noise(threshold_model);
+    std::vector<std::vector<double>> in_best(rows);
+    {
+        random_source rng(seed);
+        std::vector<double> any, near;
+        for (int k = 0; k < charts; ++k) {
+            const planted_chart c = in_control_chart(rng);
+            best_windows(scores, c, 0.0, -1, *windows, any, near);
+            for (std::size_t s = 0; s < scores.size(); ++s) in_best[s].push_back(any[s]);
+            in_best[rows - 1].push_back(cusum(c.x, 1e300).peak);
+        }
+    }
+    std::vector<std::vector<double>> levels(rows);
+    for (std::size_t s = 0; s < rows; ++s)
+        for (double share : shares) levels[s].push_back(level_for_share(in_best[s], share));
+
+    std::string learned;
+    for (noise_model m : table_models) learned += std::string(learned.empty() ? "" : ", ") + noise_model_name[int(m)];
+    std::printf("Shift tables learned on shifts of %.2f sigma (%d charts with the shift and %d in-control charts of "
+                "seed %llu; noise: %s); every threshold set so that 10%% / 20%% / 30%% of %d in-control %s charts "
+                "(seed %llu) alarm; each chart counted by its best window of ten or more points. Detected: a window "
+                "above the threshold in the planted direction over at least half of the planted span (the CUSUM: an "
+                "alarm from the change on); %d charts per cell, the same seed.\n\n",
+                size, train_charts, train_charts, static_cast<unsigned long long>(seed + 7), learned.c_str(), charts,
+                noise_model_name[int(threshold_model)], static_cast<unsigned long long>(seed), charts);
+    std::printf("| Noise | Score | in-control charts alarming | shifts 2-3 sigma detected | shifts of 2 sigma detected "
+                "|\n|---|---|---|---|---|\n");
+    auto print_shares = [&](const std::vector<int>& counts) {
+        for (int i = 0; i < share_count; ++i) std::printf("%s%.1f%%", i ? " / " : " ", pct(counts[i], charts));
+        std::printf(" |");
+    };
+    for (int model = 0; model < noise_model_count; ++model) {
+        set_chart_noise(noise_model(model));
+        random_source rng(seed);
+        std::vector<std::vector<int>> alarmed(rows, std::vector<int>(share_count));
+        std::vector<double> any, near;
+        for (int k = 0; k < charts; ++k) {
+            const planted_chart c = in_control_chart(rng);
+            best_windows(scores, c, 0.0, -1, *windows, any, near);
+            const double peak = cusum(c.x, 1e300).peak;
+            for (int i = 0; i < share_count; ++i) {
+                for (std::size_t s = 0; s < scores.size(); ++s) alarmed[s][i] += any[s] > levels[s][i];
+                alarmed[rows - 1][i] += peak > levels[rows - 1][i];
+            }
+        }
+        // Detection of one set of shift charts, the direction alternating from chart to chart.
+        auto detected = [&](double lo, double hi) {
+            std::vector<std::vector<int>> found(rows, std::vector<int>(share_count));
+            for (int k = 0; k < charts; ++k) {
+                const double magnitude = lo == hi ? lo : rng.uniform(lo, hi);
+                const planted_chart c = shift_chart(rng, k % 2 ? -magnitude : magnitude);
+                const double direction = direction_of(c);
+                const int need = (c.last - c.first + 2) / 2;
+                std::vector<double> best(scores.size(), -1e300);
+                each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
+                    if (overlap(c.first, c.last, b, b + len - 1) < need) return;
+                    const window_feature_record m = mirrored(f);
+                    for (std::size_t s = 0; s < scores.size(); ++s)
+                        best[s] = std::max(best[s], scores[s](f, m, direction));
+                });
+                const int change = c.first + 10;
+                for (int i = 0; i < share_count; ++i) {
+                    for (std::size_t s = 0; s < scores.size(); ++s) found[s][i] += best[s] > levels[s][i];
+                    const cusum_result r = cusum(c.x, levels[rows - 1][i]);
+                    found[rows - 1][i] += r.alarm >= change;
+                }
+            }
+            return found;
+        };
+        const auto clear = detected(2.0, 3.0);
+        const auto two = detected(2.0, 2.0);
+        for (std::size_t s = 0; s < rows; ++s) {
+            std::printf("| %s | %s |", noise_model_name[model], s < scores.size() ? scores[s].name.c_str() : "CUSUM");
+            print_shares(alarmed[s]);
+            print_shares(clear[s]);
+            print_shares(two[s]);
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -1106,7 +1258,7 @@ bool report_symmetry(std::uint64_t seed, int charts) {
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 20260101;
-    int charts = 1000, train_charts = 0;
+    int charts = 1000, train_charts = 0, threshold_noise = -1;
     double bound_size = 0.0, trend_bound_slope = 0.0;
     bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false, symmetry = false;
     std::vector<float> levels, thresholds;
@@ -1128,6 +1280,15 @@ int main(int argc, char** argv) {
                 if (!std::strcmp(name, "all") || !std::strcmp(name, noise_model_name[m]))
                     models.push_back(noise_model(m));
             if (models.empty()) {
+                std::fprintf(stderr, "unknown noise model %s\n", name);
+                return 2;
+            }
+        }
+        else if (!std::strcmp(argv[i], "--threshold-noise") && i + 1 < argc) {
+            const char* name = argv[++i];
+            for (int m = 0; m < noise_model_count; ++m)
+                if (!std::strcmp(name, noise_model_name[m])) threshold_noise = m;
+            if (threshold_noise < 0) {
                 std::fprintf(stderr, "unknown noise model %s\n", name);
                 return 2;
             }
@@ -1157,7 +1318,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE] [--trend-bound SLOPE [--train-charts N]] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--train-charts N] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -1171,16 +1332,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (std::size_t t = 0; t < thresholds.size(); ++t) pattern_threshold[t + 1] = thresholds[t];
-    if (bound_size > 0.0 || trend_bound_slope > 0.0) {
+    if ((bound_size > 0.0 && threshold_noise < 0) || trend_bound_slope > 0.0) {
         set_chart_noise(models.front());
         std::printf("Noise: %s.\n", noise_model_name[int(models.front())]);
     }
     if (bound_size > 0.0) {
-        report_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, bound_kind::shift);
+        if (threshold_noise >= 0)
+            report_cross_noise_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, models,
+                                     noise_model(threshold_noise));
+        else
+            report_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, bound_kind::shift,
+                         models.front());
         return 0;
     }
     if (trend_bound_slope > 0.0) {
-        report_bound(seed, charts, train_charts ? train_charts : 3 * charts, trend_bound_slope, bound_kind::trend);
+        report_bound(seed, charts, train_charts ? train_charts : 3 * charts, trend_bound_slope, bound_kind::trend,
+                     models.front());
         return 0;
     }
     if (symmetry) {
