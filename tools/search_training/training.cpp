@@ -674,6 +674,13 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         }
         return mask != 0;
     };
+    // A comma-separated list of numbers into every element of `out`, missing ones as 0.
+    auto read_list = [](char* p, auto& out) {
+        for (double& x : out) {
+            x = std::strtod(p, &p);
+            if (*p == ',') ++p;
+        }
+    };
     for (int i = first; i < argc; ++i) {
         const char* o = argv[i];
         const bool has_value = i + 1 < argc;
@@ -690,11 +697,7 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             each([&](training_config& c) { c.windows = v; });
         } else if (is("--negative-weights")) {
             double w[window_score_count] = {};
-            char* p = argv[++i];
-            for (double& x : w) {
-                x = std::strtod(p, &p);
-                if (*p == ',') ++p;
-            }
+            read_list(argv[++i], w);
             each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.negative_weight); });
         } else if (is("--other-weight")) {
             const double v = std::strtod(argv[++i], nullptr);
@@ -714,11 +717,7 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             each([&](training_config& c) { c.input_clip = v; });
         } else if (is("--noise-weights")) {
             double w[noise_model_count] = {};
-            char* p = argv[++i];
-            for (double& x : w) {
-                x = std::strtod(p, &p);
-                if (*p == ',') ++p;
-            }
+            read_list(argv[++i], w);
             each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.noise_weight); });
         } else if (is("--charts")) {
             const int v = std::atoi(argv[++i]);
