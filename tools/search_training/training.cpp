@@ -880,74 +880,44 @@ void append_option(std::string& out, const std::pair<std::string, std::string>& 
 
 std::string training_options(const training_plan& plan) {
     const training_config& config = plan.global;
+    const auto defaults = option_values(training_config{});
+    const auto global = option_values(config);
     std::string out;
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "--seed %llu --windows %d --negative-weights %g,%g,%g,%g,%g",
-                  static_cast<unsigned long long>(config.seed), config.windows, config.negative_weight[0],
-                  config.negative_weight[1], config.negative_weight[2], config.negative_weight[3],
-                  config.negative_weight[4]);
-    out += buf;
-    if (config.other_weight != 1.0) {
-        std::snprintf(buf, sizeof buf, " --other-weight %g", config.other_weight);
-        out += buf;
-    }
-    if (config.min_evidence != 4.5) {
-        std::snprintf(buf, sizeof buf, " --min-evidence %g", config.min_evidence);
-        out += buf;
-    }
-    if (config.cycle_periods != 0.0) {
-        std::snprintf(buf, sizeof buf, " --cycle-periods %g", config.cycle_periods);
-        out += buf;
-    }
-    if (config.input_clip != 0.005) {
-        std::snprintf(buf, sizeof buf, " --input-clip %g", config.input_clip);
-        out += buf;
-    }
+    // The global settings in command order: some always, some with windows of whole charts
+    // or with the joint fit, the others only where they are not the defaults.
+    enum class when { always, changed, with_charts, changed_with_charts, with_joint };
+    auto put = [&](const std::string& name, when w) {
+        for (std::size_t k = 0; k < global.size(); ++k) {
+            if (global[k].first != name && global[k].first != "--no-" + name.substr(2)) continue;
+            const bool changed = global[k] != defaults[k];
+            if (w == when::always || (w == when::changed && changed) ||
+                (w == when::with_charts && config.charts > 0) ||
+                (w == when::changed_with_charts && changed && config.charts > 0) ||
+                (w == when::with_joint && config.joint_steps > 0))
+                append_option(out, global[k]);
+        }
+    };
     auto chart_networks = [&] {
         if (config.chart_networks == (1u << window_score_count) - 1) return;
         out += " --chart-networks ";
-        bool first = true;
-        for (int k = 0; k < window_score_count; ++k)
+        for (int k = 0, first = 1; k < window_score_count; ++k)
             if (config.chart_networks & (1u << k)) {
-                std::snprintf(buf, sizeof buf, "%s%d", first ? "" : ",", k + 1);
-                out += buf;
-                first = false;
+                out += (first ? "" : ",") + std::to_string(k + 1);
+                first = 0;
             }
     };
-    if (config.charts > 0) {
-        std::snprintf(buf, sizeof buf, " --charts %d --rounds %d --hard-per-type %d,%d --hard-weight %g,%g",
-                      config.charts, config.rounds, config.hard_per_type, config.other_hard_per_type,
-                      config.hard_weight, config.other_hard_weight);
-        out += buf;
-        const auto noise = option_values(config), plain = option_values(training_config{});
-        for (std::size_t k = 0; k < noise.size(); ++k)
-            if (noise[k].first == "--noise-weights" && noise[k] != plain[k]) append_option(out, noise[k]);
-        chart_networks();
-        if (config.chart_evidence != 4.5) {
-            std::snprintf(buf, sizeof buf, " --chart-evidence %g", config.chart_evidence);
-            out += buf;
-        }
-        if (config.chart_weight != 1.0) {
-            std::snprintf(buf, sizeof buf, " --chart-weight %g", config.chart_weight);
-            out += buf;
-        }
-        if (config.own_top != 0.995) {
-            std::snprintf(buf, sizeof buf, " --own-top %g", config.own_top);
-            out += buf;
-        }
-    }
-    if (config.joint_steps > 0) {
-        std::snprintf(buf, sizeof buf, " --joint-steps %d --joint-rate %g", config.joint_steps, config.joint_rate);
-        out += buf;
-    }
-    // The joint fit's other settings where they are not the defaults.
-    const auto defaults = option_values(training_config{});
-    const auto global = option_values(config);
-    for (std::size_t k = 0; k < global.size(); ++k)
-        if ((global[k].first.rfind("--joint-", 0) == 0 || global[k].first.rfind("--step-reference", 0) == 0) &&
-            global[k].first != "--joint-steps" && global[k].first != "--joint-rate" && global[k] != defaults[k])
-            append_option(out, global[k]);
-    if (config.mirror) out += " --mirror";
+    for (const char* name : {"--seed", "--windows", "--negative-weights"}) put(name, when::always);
+    for (const char* name : {"--other-weight", "--min-evidence", "--cycle-periods", "--input-clip"})
+        put(name, when::changed);
+    for (const char* name : {"--charts", "--rounds", "--hard-per-type", "--hard-weight"}) put(name, when::with_charts);
+    put("--noise-weights", when::changed_with_charts);
+    if (config.charts > 0) chart_networks();
+    for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top"}) put(name, when::changed_with_charts);
+    for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
+    for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",
+                             "--step-reference", "--step-reference-t", "--step-reference-line",
+                             "--step-reference-trends", "--mirror"})
+        put(name, when::changed);
     if (config.charts <= 0) chart_networks();
     // Then each group of networks with the same settings apart from the global ones.
     bool done[window_score_count] = {};
@@ -966,7 +936,7 @@ std::string training_options(const training_plan& plan) {
         }
         out += " --net " + types + group;
     }
-    return out;
+    return out.substr(1);  // each option came with a space before it
 }
 
 std::string coefficients_source(const network_set& nets, const training_config& config) {
