@@ -433,13 +433,16 @@ const network_shape network_shapes[window_score_count] = {
       {2, {N(5), F(2)}, false}}},
 };
 
+const std::uint8_t node_term_powers[node_term_count][3] = {
+    {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2},
+    {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3},
+};
+
 bool node_term_allowed(const network_node_shape& shape, int term) {
-    // The inputs each term needs, as bits of x1, x2, x3.
-    static constexpr int needs[node_term_count] = {0, 1, 2, 4, 1, 2, 4, 3, 5, 6, 7, 1, 2, 4};
-    static constexpr int degree[node_term_count] = {0, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3};
-    const int present = (1 << shape.inputs) - 1;
-    if ((needs[term] & ~present) != 0) return false;
-    if (shape.linear) return degree[term] == 1;
+    const std::uint8_t* power = node_term_powers[term];
+    for (int k = shape.inputs; k < 3; ++k)
+        if (power[k] != 0) return false;
+    if (shape.linear) return power[0] + power[1] + power[2] == 1;
     return true;
 }
 

@@ -142,6 +142,9 @@ struct network_coefficients {
 // The trained coefficients (a generated source file).
 extern const network_coefficients trained_networks[window_score_count];
 
+// The power of each input x1, x2, x3 in each term.
+extern const std::uint8_t node_term_powers[node_term_count][3];
+
 // True when a term may appear in a node of the given shape.
 bool node_term_allowed(const network_node_shape& shape, int term);
 

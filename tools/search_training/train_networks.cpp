@@ -9,7 +9,7 @@
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
 //                      [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN]
-//                      [--step-reference-trends W]
+//                      [--step-reference-trends W] [--mirror-of T]
 //                      [--net T,.. OPTIONS..]...
 //                      [--output FILE]
 // --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
@@ -41,6 +41,11 @@
 // times the line correlation's excess over a step's beyond MARGIN; --joint-loss squared
 // then fits that score jointly; --step-reference-trends W gives the windows over at least
 // half of a generated trend the score -1 and the weight W instead. Off by default.
+// --mirror-of T (in a --net group of one network) makes that network the exact mirror image
+// of the network of type T instead of training it: on the negated series it scores every
+// window as that one does on the series itself. Of the pairs only the shift networks (3 and
+// 4) have graphs that correspond; the network mirrored then leaves out the node inputs that
+// have no image in the other one (shift up's f9 in its fourth node, shift down's f2).
 // Options after --net T,.. apply to the networks of those types alone, up to the next
 // --net; the options before any --net apply to all five. Each network is trained on its
 // own, with its settings, so one network's options never change another's coefficients.
@@ -56,7 +61,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

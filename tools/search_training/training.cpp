@@ -87,9 +87,18 @@ input_normalizer fit_normalizer(int feature, const std::vector<training_sample>&
     return n;
 }
 
+// True when a term of a node may be fitted: allowed by its shape, and none of its inputs
+// among the unused ones (bit k: input x(k+1)).
+bool term_fitted(const network_node_shape& shape, unsigned unused, int term) {
+    if (!node_term_allowed(shape, term)) return false;
+    for (int k = 0; k < 3; ++k)
+        if ((unused & (1u << k)) && node_term_powers[term][k] != 0) return false;
+    return true;
+}
+
 // Least squares of the target on the allowed terms. Terms that add nothing new to the
 // earlier ones (a flag's square is the constant) are left out of the node.
-network_node_coefficients fit_node(const network_node_shape& shape,
+network_node_coefficients fit_node(const network_node_shape& shape, unsigned unused,
                                    const std::vector<std::array<double, 3>>& inputs,
                                    const std::vector<double>& target, const std::vector<double>& weight) {
     constexpr int T = node_term_count;
@@ -111,7 +120,7 @@ network_node_coefficients fit_node(const network_node_shape& shape,
     int m = 0;
     double l[T][T] = {};
     for (int t = 0; t < T; ++t) {
-        if (!node_term_allowed(shape, t) || g[t][t] <= 0.0) continue;
+        if (!term_fitted(shape, unused, t) || g[t][t] <= 0.0) continue;
         double row[T];
         for (int a = 0; a < m; ++a) {
             double s = g[t][chosen[a]];
@@ -177,7 +186,7 @@ network_coefficients train_network(const network_shape& shape, const std::vector
         const network_node_shape& ns = shape.node[j];
         for (std::size_t i = 0; i < count; ++i)
             for (int k = 0; k < 3; ++k) in[i][k] = k < ns.inputs ? value[i][slot_of(ns.ref[k])] : 0.0;
-        c.node[j] = fit_node(ns, in, target, weight);
+        c.node[j] = fit_node(ns, config.unused_inputs[j], in, target, weight);
         for (std::size_t i = 0; i < count; ++i) {
             node_terms(in[i].data(), ns.inputs, terms);
             double y = 0.0;
@@ -423,7 +432,7 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
     for (int j = 0; j < nodes; ++j) {
         mask[j] = 0;
         for (int t = 0; t < T; ++t)
-            if (node_term_allowed(shape.node[j], t)) mask[j] = std::uint16_t(mask[j] | (1u << t));
+            if (term_fitted(shape.node[j], config.unused_inputs[j], t)) mask[j] = std::uint16_t(mask[j] | (1u << t));
     }
     double coef[max_network_nodes][T], m1[max_network_nodes][T] = {}, m2[max_network_nodes][T] = {};
     for (int j = 0; j < nodes; ++j)
@@ -633,14 +642,97 @@ bool same_labelled_windows(const training_config& a, const training_config& b) {
 
 }  // namespace
 
+bool make_mirror_map(int from, int to, mirror_map& map) {
+    static constexpr int mirrored_feature[window_feature_count] = {1,  0,  2,  3,  4,  6,  5,  8,  7,  9,
+                                                                   10, 12, 11, 14, 13, 15, 16, 17, 18, 19};
+    auto negated = [](int feature) { return feature == 2 || feature == 3; };
+    if (from < 0 || to < 0 || from >= window_score_count || to >= window_score_count || from == to) return false;
+    const network_shape& a = network_shapes[from];
+    const network_shape& b = network_shapes[to];
+    if (a.nodes != b.nodes) return false;
+    map = {};
+    std::fill(std::begin(map.input), std::end(map.input), -1);
+    for (int i = 0; i < b.inputs; ++i) {
+        map.input[i] = -1;
+        for (int k = 0; k < a.inputs; ++k)
+            if (mirrored_feature[a.feature[k]] == b.feature[i]) map.input[i] = k;
+        map.negated[i] = negated(b.feature[i]);
+    }
+    auto image = [&](int ref) { return ref >= node_ref(1) ? ref : feature_ref(mirrored_feature[ref]); };
+    for (int j = 0; j < b.nodes; ++j) {
+        const network_node_shape& na = a.node[j];
+        const network_node_shape& nb = b.node[j];
+        if (na.linear != nb.linear) return false;
+        unsigned matched = 0;
+        for (int k = 0; k < 3; ++k) {
+            map.node_input[j][k] = -1;
+            for (int p = 0; k < nb.inputs && p < na.inputs; ++p)
+                if (!(matched & (1u << p)) && image(na.ref[p]) == nb.ref[k]) {
+                    map.node_input[j][k] = p;
+                    matched |= 1u << p;
+                    break;
+                }
+        }
+        map.unused[j] = std::uint8_t(((1u << na.inputs) - 1) & ~matched);
+    }
+    return true;
+}
+
+network_coefficients mirror_network(const mirror_map& map, const network_coefficients& from) {
+    network_coefficients c{};
+    for (int i = 0; i < max_network_inputs; ++i) {
+        if (map.input[i] < 0) {
+            c.input[i] = {-1.0, 1.0, 1.0, 0.0};  // feeds no term
+            continue;
+        }
+        const input_normalizer& n = from.input[map.input[i]];
+        // clip(-f) of the range [-hi, -lo] is -clip(f), and times -scale the same value.
+        c.input[i] = map.negated[i] ? input_normalizer{-n.hi, -n.lo, -n.scale, n.offset} : n;
+    }
+    for (int j = 0; j < max_network_nodes; ++j) {
+        const network_node_coefficients& a = from.node[j];
+        for (int t = 0; t < node_term_count; ++t) {
+            if (!(a.terms & (1u << t))) continue;
+            std::uint8_t power[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k)
+                if (map.node_input[j][k] >= 0) power[k] = node_term_powers[t][map.node_input[j][k]];
+            for (int u = 0; u < node_term_count; ++u)
+                if (std::equal(power, power + 3, node_term_powers[u])) {
+                    c.node[j].terms = std::uint16_t(c.node[j].terms | (1u << u));
+                    c.node[j].coef[u] = a.coef[t];
+                }
+        }
+    }
+    c.out_scale = from.out_scale;
+    c.out_offset = from.out_offset;
+    return c;
+}
+
 network_set train_all(const training_plan& plan) {
     network_set nets{};
-    std::vector<training_sample> labelled;
+    // The networks another one mirrors leave out the node inputs without a mirror image.
+    training_config config[window_score_count];
+    mirror_map map[window_score_count] = {};
+    for (int k = 0; k < window_score_count; ++k) config[k] = plan.net[k];
     for (int k = 0; k < window_score_count; ++k) {
-        if (k == 0 || !same_labelled_windows(plan.net[k], plan.net[k - 1]))
-            labelled = make_training_set(plan.net[k]);
-        nets[k] = train_one(labelled, k, plan.net[k]);
+        const int from = plan.net[k].mirror_of;
+        if (from < 0) continue;
+        if (!make_mirror_map(from, k, map[k])) continue;
+        for (int j = 0; j < max_network_nodes; ++j)
+            config[from].unused_inputs[j] = std::uint8_t(config[from].unused_inputs[j] | map[k].unused[j]);
     }
+    std::vector<training_sample> labelled;
+    const training_config* made_for = nullptr;
+    for (int k = 0; k < window_score_count; ++k) {
+        if (plan.net[k].mirror_of >= 0) continue;
+        if (!made_for || !same_labelled_windows(config[k], *made_for)) {
+            labelled = make_training_set(config[k]);
+            made_for = &config[k];
+        }
+        nets[k] = train_one(labelled, k, config[k]);
+    }
+    for (int k = 0; k < window_score_count; ++k)
+        if (plan.net[k].mirror_of >= 0) nets[k] = mirror_network(map[k], nets[plan.net[k].mirror_of]);
     return nets;
 }
 
@@ -810,6 +902,13 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 (t ? c.step_reference_level : c.step_reference_penalty) = a;
                 (t ? c.step_reference_width : c.step_reference_margin) = b;
             });
+        } else if (is("--mirror-of")) {
+            const int v = std::atoi(argv[++i]);
+            if (v < 0 || v > window_score_count) {
+                error = "--mirror-of takes a pattern type 1 to 5 (0: none)";
+                return false;
+            }
+            each([&](training_config& c) { c.mirror_of = v - 1; });
         } else if (is("--net")) {
             if (!types(argv[++i], scope)) {
                 error = "--net takes pattern types 1 to 5";
@@ -819,6 +918,16 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             *output = argv[++i];
         } else {
             error = std::string("unknown option or missing value: ") + o;
+            return false;
+        }
+    }
+    mirror_map map;
+    for (int k = 0; k < window_score_count; ++k) {
+        const int from = plan.net[k].mirror_of;
+        if (from < 0) continue;
+        if (from == k || plan.net[from].mirror_of >= 0 || !make_mirror_map(from, k, map)) {
+            error = "--mirror-of: the " + std::string(network_shapes[k].name) +
+                    " network cannot be made as the mirror image of the " + network_shapes[from].name + " network";
             return false;
         }
     }
@@ -868,6 +977,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--step-reference-t", "%g,%g", c.step_reference_level, c.step_reference_width);
     add("--step-reference-line", "%g,%g", c.step_reference_penalty, c.step_reference_margin);
     add("--step-reference-trends", "%g", c.step_reference_trend_weight);
+    add("--mirror-of", "%d", c.mirror_of + 1);
     return v;
 }
 
@@ -916,7 +1026,7 @@ std::string training_options(const training_plan& plan) {
     for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",
                              "--step-reference", "--step-reference-t", "--step-reference-line",
-                             "--step-reference-trends", "--mirror"})
+                             "--step-reference-trends", "--mirror", "--mirror-of"})
         put(name, when::changed);
     if (config.charts <= 0) chart_networks();
     // Then each group of networks with the same settings apart from the global ones.

@@ -97,7 +97,33 @@ struct training_config {
     // With a weight above 0, the windows of the trending charts that cover at least half of
     // the trend score -1 instead, with that weight: a trend is not also a shift.
     double step_reference_trend_weight = 0.0;
+    // With a score slot (0 to 4), this network is not trained: it is made as the exact mirror
+    // image of that one (see mirror_map), which then leaves out the node inputs that have no
+    // mirror image here.
+    int mirror_of = -1;
+    // Node inputs (bit k: input x(k+1) of node j) whose terms every fit leaves out; set for the
+    // network another one mirrors.
+    std::uint8_t unused_inputs[max_network_nodes] = {};
 };
+
+// How one network's graph maps onto another's under the mirror image of a series (every
+// value negated): the features f0 and f1, f5 and f6, f7 and f8, f11 and f12, f13 and f14
+// exchange their values, the line's intercept f2 and slope f3 change sign, the others keep
+// theirs. Node j corresponds to node j. Network `to` then scores every window of the negated
+// series exactly as network `from` scores the window of the series itself.
+struct mirror_map {
+    int input[max_network_inputs];     // per input of `to`: the input of `from`, or -1
+    bool negated[max_network_inputs];  // that input's feature changes sign
+    int node_input[max_network_nodes][3];  // per node input of `to`: the node input of `from`, or -1
+    std::uint8_t unused[max_network_nodes];  // node inputs of `from` with no image in `to`
+};
+
+// False when the graphs do not correspond (another node count, a node another kind).
+bool make_mirror_map(int from, int to, mirror_map& map);
+
+// The coefficients of network `to` from those of network `from`. Terms of unused node inputs
+// must be absent.
+network_coefficients mirror_network(const mirror_map& map, const network_coefficients& from);
 
 // The settings of a whole training: one configuration per network (score slot). The
 // labelled windows (seed, windows, mirror, min_evidence) are made once when the networks
