@@ -98,9 +98,10 @@ TEST(NetworkTraining, RecordedCommandWithNetworkGroupsRepeatsTheTraining) {
     std::remove(out.c_str());
 }
 
-// The cycle periods of the labelled windows, the clip share of the inputs and the weights of
-// the noise models' mined windows are settings like the others: given to one network they
-// change its coefficients alone, and the command recorded at the head repeats the training.
+// The cycle periods of the labelled windows, the clip shares of the inputs, the weights of
+// the noise models' mined windows and the mined positives are settings like the others:
+// given to one network they change its coefficients alone, and the command recorded at the
+// head repeats the training.
 TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
     const std::string common = "--charts 6 --rounds 1 --chart-networks 5 --mirror";
     const std::string base = train(common, "settings_base.cpp");
@@ -111,7 +112,9 @@ TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
     };
     for (const setting& s : {setting{"--net 5 --cycle-periods 4", "--net 5 --cycle-periods 4"},
                              setting{"--net 5 --input-clip 0.15", "--net 5 --input-clip 0.15"},
+                             setting{"--net 5 --feature-clip 15,0.15,0.01", "--net 5 --feature-clip 15,0.15,0.01"},
                              setting{"--net 5 --noise-weights 1,1,1,3,1", "--net 5 --noise-weights 1,1,1,3,1"},
+                             setting{"--net 5 --mined-positives 2,3", "--net 5 --mined-positives 2,3"},
                              setting{"--input-clip 0.1", "--negative-weights 8,8,8,8,4 --input-clip 0.1 --charts"}}) {
         const std::string first = train(common + " " + s.options, "settings_a.cpp");
         EXPECT_NE(block(base, "cyclic", nullptr), block(first, "cyclic", nullptr)) << s.options;

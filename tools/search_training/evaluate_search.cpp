@@ -9,7 +9,7 @@
 //                       [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers]
 //                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE]
 //                       [--train-charts N]
-//                       [--sweep [--levels a,b,..]]
+//                       [--sweep | --sweep-overlaps | --sweep-type T [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
 // table for each in turn). --thresholds replaces the configuration file's thresholds of the
 // types 1 to 5.
@@ -44,6 +44,10 @@
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
+// --sweep-type T varies the threshold of type T alone, under every noise model --noise
+// names: its false patterns, all window patterns per in-control chart, its clear patterns
+// and those at the lower edge of the clear range (trends of 0.1 sigma per point, shifts and
+// cycles of 2 sigma) found, and how often it is reported over the other types' clear ones.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1111,6 +1115,76 @@ void sweep(std::uint64_t seed, int charts, std::vector<float> levels, bool overl
     }
 }
 
+// One type's threshold at each level, the others as configured, under each noise model:
+// that type's window patterns per in-control chart and all window patterns there, its
+// clear patterns and those at the lower edge of the clear range found (in brackets: with
+// another type too), and the share of the other types' clear patterns that it is reported
+// over as well. Every level and model searches the same charts of the seed.
+void sweep_type(std::uint64_t seed, int charts, int type, std::vector<float> levels,
+                const std::vector<noise_model>& models) {
+    if (levels.empty()) levels = {pattern_threshold[type]};
+    using maker = std::function<planted_chart(random_source&, int)>;
+    const maker clear[6] = {
+        nullptr,
+        [](random_source& r, int) { return trend_chart(r, r.uniform(0.1, 0.25)); },
+        [](random_source& r, int) { return trend_chart(r, -r.uniform(0.1, 0.25)); },
+        [](random_source& r, int) { return shift_chart(r, r.uniform(2.0, 3.0)); },
+        [](random_source& r, int) { return shift_chart(r, -r.uniform(2.0, 3.0)); },
+        [](random_source& r, int) { return cycle_chart(r, r.uniform(2.0, 3.0)); },
+    };
+    const maker edge[6] = {
+        nullptr,
+        [](random_source& r, int) { return trend_chart(r, 0.1); },
+        [](random_source& r, int) { return trend_chart(r, -0.1); },
+        [](random_source& r, int) { return shift_chart(r, 2.0); },
+        [](random_source& r, int) { return shift_chart(r, -2.0); },
+        [](random_source& r, int) { return cycle_chart(r, 2.0); },
+    };
+    std::printf("| Noise | %s threshold | false %s per chart | all window patterns per chart | clear found (wrong too) "
+                "| lower edge found (wrong too) | also over the others' clear patterns |\n|---|---|---|---|---|---|---|\n",
+                pattern_type_name[type], pattern_type_name[type]);
+    for (noise_model m : models) {
+        set_chart_noise(m);
+        for (float level : levels) {
+            pattern_threshold[type] = level;
+            random_source rng(seed);
+            pattern_list class_list, list;
+            int own = 0, all = 0;
+            for (int k = 0; k < charts; ++k) {
+                const planted_chart c = as_drawn(in_control_chart(rng));
+                search(c, class_list, true);
+                search(c, list);
+                own += list.count[type] - class_list.count[type];
+                for (int t = 1; t <= 5; ++t) all += list.count[t] - class_list.count[t];
+            }
+            const outcome o = run_planted(rng, charts, clear[type]);
+            const outcome e = run_planted(rng, charts, edge[type]);
+            // Over another type's clear pattern: this type over at least half of it.
+            int over = 0, others = 0;
+            for (int t = 1; t <= 5; ++t) {
+                if (t == type) continue;
+                for (int k = 0; k < charts; ++k) {
+                    const planted_chart c = as_drawn(clear[t](rng, k));
+                    search(c, class_list, true);
+                    search(c, list);
+                    const int first = c.first + 1, last = c.last + 1, need = (last - first + 2) / 2;
+                    bool hit = false;
+                    for (int j = 0; j < list.count[type]; ++j)
+                        hit = hit || (overlap(first, last, list.start[type][j], list.end[type][j]) >= need &&
+                                      !held(class_list, type, list.start[type][j], list.end[type][j]));
+                    over += hit;
+                    ++others;
+                }
+            }
+            std::printf("| %s | %.3f | %.3f | %.3f | %.1f%% (%.1f%%) | %.1f%% (%.1f%%) | %.1f%% |\n",
+                        noise_model_name[int(m)], level, double(own) / charts, double(all) / charts,
+                        pct(o.found, o.charts), pct(o.wrong, o.charts), pct(e.found, e.charts),
+                        pct(e.wrong, e.charts), pct(over, others));
+            std::fflush(stdout);
+        }
+    }
+}
+
 void report(std::uint64_t seed, int charts) {
     random_source rng(seed);
     pattern_list list;
@@ -1261,6 +1335,7 @@ int main(int argc, char** argv) {
     int charts = 1000, train_charts = 0, threshold_noise = -1;
     double bound_size = 0.0, trend_bound_slope = 0.0;
     bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false, symmetry = false;
+    int sweep_one_type = 0;
     std::vector<float> levels, thresholds;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
@@ -1307,6 +1382,13 @@ int main(int argc, char** argv) {
             symmetry = true;
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
+        else if (!std::strcmp(argv[i], "--sweep-type") && i + 1 < argc) {
+            sweep_one_type = std::atoi(argv[++i]);
+            if (sweep_one_type < 1 || sweep_one_type > 5) {
+                std::fprintf(stderr, "--sweep-type takes a pattern type 1 to 5\n");
+                return 2;
+            }
+        }
         else if (!std::strcmp(argv[i], "--sweep-overlaps"))
             sweep_thresholds = sweep_overlaps = true;
         else if ((!std::strcmp(argv[i], "--levels") || !std::strcmp(argv[i], "--thresholds")) && i + 1 < argc) {
@@ -1318,7 +1400,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--train-charts N] [--sweep|--sweep-overlaps [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -1366,6 +1448,10 @@ int main(int argc, char** argv) {
     }
     if (chart_types) {
         report_chart_types(seed, charts);
+        return 0;
+    }
+    if (sweep_one_type) {
+        sweep_type(seed, charts, sweep_one_type, levels, models);
         return 0;
     }
     if (sweep_thresholds) {

@@ -1,10 +1,12 @@
 // Trains the five scoring networks and writes their coefficients as a source file.
 //   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5]
-//                      [--input-clip C] [--other-weight W] [--min-evidence E]
+//                      [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W]
+//                      [--min-evidence E]
 //                      [--cycle-periods P] [--charts N] [--rounds R]
 //                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]]
 //                      [--noise-weights W1,..,W5] [--chart-networks T,..]
 //                      [--chart-evidence E] [--chart-weight W] [--own-top Q]
+//                      [--mined-positives K[,W]]
 //                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared]
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
@@ -24,6 +26,9 @@
 // out), each of weight W (--chart-weight, 1 when left out). After the rounds each network's
 // output is mapped so that the highest 1 percent of its in-control hard negatives start at
 // 0.5 and the quantile Q of its own pattern's windows (--own-top, 0.995 when left out) at 1.
+// --mined-positives K,W takes, each round, the K windows over every planted pattern of the
+// network's own type that it scores highest (over at least half of the pattern, at least
+// half of their points on it) as its positives of weight W (1 when left out; off by default).
 // The joint fit (--joint-steps N > 0) fits every coefficient of a network's nodes together
 // by N steps of Adam at rate R, going on from the node by node fit (or the round before);
 // for a network without windows of whole charts it runs once on the labelled windows.
@@ -33,8 +38,9 @@
 // from a fixed shuffle instead of all; --joint-decay lowers the rate along a half cosine to
 // a tenth of R over the steps. The joint fit is off by default.
 // --input-clip C clips each input feature without a fixed range at the quantiles C and
-// 1 - C of its training values (0.005 when left out); --cycle-periods P gives the labelled
-// cycle windows 2 to P periods (see generators.h).
+// 1 - C of its training values (0.005 when left out); --feature-clip F,LO,HI clips feature
+// F instead at the quantiles LO and 1 - HI (HI = LO when left out); --cycle-periods P gives
+// the labelled cycle windows 2 to P periods (see generators.h).
 // --step-reference N fits the shift networks (types 3 and 4) instead to a reference score of
 // the windows of N generated charts of each kind (see training.h): the t statistic of the
 // window's centred step, 0.9 at LEVEL and one more per WIDTH, lowered for a ramp by PENALTY

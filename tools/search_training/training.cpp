@@ -55,8 +55,9 @@ std::vector<training_sample> make_training_set(const training_config& config) {
 namespace {
 
 // Fractions and flags have fixed ranges; the others are clipped to the training values
-// between the quantiles clip and 1 - clip (the central 99 percent by default).
-input_normalizer fit_normalizer(int feature, const std::vector<training_sample>& data, double clip) {
+// between the quantiles clip and 1 - clip_hi (the central 99 percent by default).
+input_normalizer fit_normalizer(int feature, const std::vector<training_sample>& data, double clip,
+                                 double clip_hi) {
     input_normalizer n{};
     const bool fraction = feature == 5 || feature == 6 || feature == 16;
     const bool flag = feature == 4 || feature == 7 || feature == 8 || feature == 11 ||
@@ -72,7 +73,7 @@ input_normalizer fit_normalizer(int feature, const std::vector<training_sample>&
         std::vector<double> sorted = v;
         std::sort(sorted.begin(), sorted.end());
         n.lo = sorted[std::size_t(clip * double(sorted.size() - 1))];
-        n.hi = sorted[std::size_t((1.0 - clip) * double(sorted.size() - 1))];
+        n.hi = sorted[std::size_t((1.0 - clip_hi) * double(sorted.size() - 1))];
     }
     double sum = 0.0, ss = 0.0;
     for (double x : v) sum += std::clamp(x, n.lo, n.hi);
@@ -156,7 +157,11 @@ network_node_coefficients fit_node(const network_node_shape& shape, unsigned unu
 network_coefficients train_network(const network_shape& shape, const std::vector<training_sample>& data,
                                    int slot, const training_config& config) {
     network_coefficients c{};
-    for (int k = 0; k < shape.inputs; ++k) c.input[k] = fit_normalizer(shape.feature[k], data, config.input_clip);
+    for (int k = 0; k < shape.inputs; ++k) {
+        const bool own = shape.feature[k] == config.clip_feature;
+        c.input[k] = fit_normalizer(shape.feature[k], data, own ? config.clip_feature_lo : config.input_clip,
+                                    own ? config.clip_feature_hi : config.input_clip);
+    }
 
     const std::size_t count = data.size();
     std::vector<double> target(count), weight(count);
@@ -299,6 +304,39 @@ void add_hard_negatives(std::vector<training_sample>& data, const std::vector<ch
                 s.mined = true;
             data.push_back(s);
         }
+    }
+}
+
+// The best-scored windows of one network over a planted pattern of its own type, as its
+// positives (see training_config::mined_positives).
+void add_mined_positives(std::vector<training_sample>& data, const std::vector<chart_window>& ws,
+                         const network_coefficients& net, int slot, const training_config& config, int first,
+                         int last) {
+    const int span = last - first + 1;
+    const int need = (span + 1) / 2;
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+        if (ws[i].len < shortest[slot]) continue;
+        const int on = std::min(last, ws[i].b + ws[i].len - 1) - std::max(first, ws[i].b) + 1;
+        if (on < need || 2 * on < ws[i].len) continue;
+        order.emplace_back(evaluate_network(network_shapes[slot], net, ws[i].f), i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::size_t> taken;
+    for (const auto& [score, i] : order) {
+        if (int(taken.size()) >= config.mined_positives) break;
+        bool apart = true;
+        for (std::size_t j : taken) {
+            const int lo = std::max(ws[i].b, ws[j].b);
+            const int hi = std::min(ws[i].b + ws[i].len, ws[j].b + ws[j].len);
+            if (2 * (hi - lo) > std::min(ws[i].len, ws[j].len)) apart = false;
+        }
+        if (!apart) continue;
+        taken.push_back(i);
+        training_sample s = sample_of(ws[i].f, slot, float(config.mined_positive_weight));
+        s.only = slot;
+        data.push_back(s);
     }
 }
 
@@ -594,12 +632,17 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
             add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
         }
         for (planted_windows& p : planted) {
-            add_hard_negatives(data, windows_of(p.x, *tables), nets, mining, p.pattern, p.first, p.last);
+            const std::vector<chart_window> ws = windows_of(p.x, *tables);
+            add_hard_negatives(data, ws, nets, mining, p.pattern, p.first, p.last);
+            if (config.mined_positives > 0 && p.pattern == slot)
+                add_mined_positives(data, ws, nets[slot], slot, config, p.first, p.last);
             if (!config.mirror) continue;
             std::vector<float> negated(p.x.size());
             for (std::size_t k = 0; k < p.x.size(); ++k) negated[k] = -p.x[k];
-            add_hard_negatives(data, windows_of(negated, *tables), nets, mining, mirrored_slot[p.pattern],
-                               p.first, p.last);
+            const std::vector<chart_window> mirrored = windows_of(negated, *tables);
+            add_hard_negatives(data, mirrored, nets, mining, mirrored_slot[p.pattern], p.first, p.last);
+            if (config.mined_positives > 0 && mirrored_slot[p.pattern] == slot)
+                add_mined_positives(data, mirrored, nets[slot], slot, config, p.first, p.last);
         }
         // A joint fit goes on from the network the windows were mined with.
         if (config.joint_steps > 0)
@@ -807,6 +850,20 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 return false;
             }
             each([&](training_config& c) { c.input_clip = v; });
+        } else if (is("--feature-clip")) {
+            char* p = argv[++i];
+            const long f = std::strtol(p, &p, 10);
+            double lo = -1.0, hi = -1.0;
+            if (*p == ',') lo = std::strtod(p + 1, &p);
+            hi = lo;
+            if (*p == ',') hi = std::strtod(p + 1, &p);
+            if (f < 0 || f >= window_feature_count || !(lo >= 0.0 && lo < 0.5) || !(hi >= 0.0 && hi < 0.5)) {
+                error = "--feature-clip takes a feature 0 to 19 and one or two shares from 0 to below 0.5";
+                return false;
+            }
+            each([&](training_config& c) {
+                c.clip_feature = int(f), c.clip_feature_lo = lo, c.clip_feature_hi = hi;
+            });
         } else if (is("--noise-weights")) {
             double w[noise_model_count] = {};
             read_list(argv[++i], w);
@@ -836,6 +893,15 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             const double a = std::strtod(p, &p);
             const double b = *p == ',' ? std::strtod(p + 1, nullptr) : a;
             each([&](training_config& c) { c.hard_weight = a, c.other_hard_weight = b; });
+        } else if (is("--mined-positives")) {
+            char* p = argv[++i];
+            const int k = int(std::strtol(p, &p, 10));
+            const double w = *p == ',' ? std::strtod(p + 1, nullptr) : 1.0;
+            if (k < 0 || !(w > 0.0)) {
+                error = "--mined-positives takes a count of at least 0 and a positive weight";
+                return false;
+            }
+            each([&](training_config& c) { c.mined_positives = k, c.mined_positive_weight = w; });
         } else if (is("--chart-networks")) {
             unsigned mask = 0;
             if (!types(argv[++i], mask)) {
@@ -953,6 +1019,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--min-evidence", "%g", c.min_evidence);
     add("--cycle-periods", "%g", c.cycle_periods);
     add("--input-clip", "%g", c.input_clip);
+    add("--feature-clip", "%d,%g,%g", c.clip_feature, c.clip_feature_lo, c.clip_feature_hi);
     add("--charts", "%d", c.charts);
     add("--chart-evidence", "%g", c.chart_evidence);
     add("--chart-weight", "%g", c.chart_weight);
@@ -960,6 +1027,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--rounds", "%d", c.rounds);
     add("--hard-per-type", "%d,%d", c.hard_per_type, c.other_hard_per_type);
     add("--hard-weight", "%g,%g", c.hard_weight, c.other_hard_weight);
+    add("--mined-positives", "%d,%g", c.mined_positives, c.mined_positive_weight);
     add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
         c.noise_weight[3], c.noise_weight[4]);
     add("--joint-steps", "%d", c.joint_steps);
@@ -1017,12 +1085,13 @@ std::string training_options(const training_plan& plan) {
             }
     };
     for (const char* name : {"--seed", "--windows", "--negative-weights"}) put(name, when::always);
-    for (const char* name : {"--other-weight", "--min-evidence", "--cycle-periods", "--input-clip"})
+    for (const char* name : {"--other-weight", "--min-evidence", "--cycle-periods", "--input-clip", "--feature-clip"})
         put(name, when::changed);
     for (const char* name : {"--charts", "--rounds", "--hard-per-type", "--hard-weight"}) put(name, when::with_charts);
     put("--noise-weights", when::changed_with_charts);
     if (config.charts > 0) chart_networks();
-    for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top"}) put(name, when::changed_with_charts);
+    for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives"})
+        put(name, when::changed_with_charts);
     for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",
                              "--step-reference", "--step-reference-t", "--step-reference-line",

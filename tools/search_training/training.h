@@ -20,6 +20,11 @@ struct training_config {
     // The share of the training values of each input feature without a fixed range that
     // lies beyond either end of its clip range.
     double input_clip = 0.005;
+    // One feature may have its own clip range instead (clip_feature -1: none): from the
+    // quantile clip_feature_lo to the quantile 1 - clip_feature_hi of its training values.
+    int clip_feature = -1;
+    double clip_feature_lo = 0.005;
+    double clip_feature_hi = 0.005;
     // Least-squares weight of the windows of the other four patterns in each network.
     double other_weight = 1.0;
     // Every window also enters negated, with the labels of the pairs (increasing and
@@ -52,6 +57,13 @@ struct training_config {
     double hard_weight = 4.0;    // their weight, times the network's negative weight
     int other_hard_per_type = 3;     // the same for the windows over another type's pattern
     double other_hard_weight = 4.0;
+    // Per round, the windows over each planted pattern of the network's own type that it
+    // scores highest (at most this many, over at least half of the pattern and with at least
+    // half of their points on it, apart from one another as the hard negatives) enter as its
+    // positives, each of weight mined_positive_weight: the search finds a pattern by its best
+    // window, so those are the windows that must pass (0: none).
+    int mined_positives = 0;
+    double mined_positive_weight = 1.0;
     // Factors of hard_weight for the in-control charts of each noise model (generators.h).
     double noise_weight[noise_model_count] = {1.0, 1.0, 1.0, 1.0, 1.0};
     // Steps of a joint fit of every node's coefficients at once to the weighted logistic loss
