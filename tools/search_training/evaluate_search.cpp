@@ -7,7 +7,8 @@
 //   - the same shares over a range of magnitudes.
 //   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e]
 //                       [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers]
-//                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE]
+//                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE |
+//                        --cycle-bound [--threshold-noise MODEL]]
 //                       [--train-charts N]
 //                       [--sweep | --sweep-overlaps | --sweep-type T [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
@@ -41,6 +42,12 @@
 // in-control charts (10%, 20% and 30% of them alarming) and measures, at those same
 // thresholds, each noise model's in-control alarms and its detection of shifts of 2 to 3
 // sigma and of 2 sigma.
+// --cycle-bound instead measures the same for the cycle network's inputs: a lookup table of
+// the likelihood ratio over its cells (learned on cycles of 1.5 to 3 sigma and in-control
+// charts of every noise model, seed + 7) beside the delivered network, each chart counted
+// by its best window, at thresholds where 3%, 5% and 10% of the in-control charts of
+// --threshold-noise (ar1 when left out) alarm; clear cycles and cycles of 2 sigma found under
+// each model --noise names.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -49,6 +56,7 @@
 // and those at the lower edge of the clear range (trends of 0.1 sigma per point, shifts and
 // cycles of 2 sigma) found, and how often it is reported over the other types' clear ones.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1115,6 +1123,100 @@ void sweep(std::uint64_t seed, int charts, std::vector<float> levels, bool overl
     }
 }
 
+// The cycle network's inputs: f2, f5, f17, f4, f18, f19, f16, f15. The flags are edges of
+// the f16 and f2 cells or the length of ten or more points (every window here); the cells
+// hold the sum of squared autocorrelations times the length (f15), the share of significant
+// lags (f16), the share of rising pairs (f5) and the line (f2, either sign alike).
+constexpr int cycle_cells = 40 * 20 * 8 * 7;
+int cycle_cell(const window_feature_record& f) {
+    return ((bin(f[15], 0.0, 200.0, 40) * 20 + bin(f[16], 0.0, 1.0001, 20)) * 8 + bin(f[5], 0.3, 0.7, 8)) * 7 +
+           bin(std::fabs(f[2]), 0.0, 1.75, 7);
+}
+
+// What a score of the cycle network's own inputs can do: a lookup table of the likelihood
+// ratio of a window over a planted cycle (of amplitude 1.5 to 3 sigma; at least half of the
+// window on the cycle and half of the cycle in the window) against an in-control window,
+// learned on train_charts charts of each kind of seed + 7 taking every noise model in turn,
+// beside the delivered network. Each chart counts by its best window of ten or more points
+// (for a planted cycle, among those over at least half of it); the thresholds are set so
+// that 3%, 5% and 10% of the in-control charts of threshold_noise alarm, and every noise
+// model's in-control alarms, clear cycles (2 to 3 sigma) and cycles of 2 sigma found are
+// measured at them.
+void report_cycle_bound(std::uint64_t seed, int charts, int train_charts, const std::vector<noise_model>& models,
+                        noise_model threshold_noise) {
+    ratio_table table(cycle_cells);
+    auto windows = std::make_unique<window_tables>();
+    random_source train(seed + 7);
+    for (int k = 0; k < train_charts; ++k) {
+        set_chart_noise(noise_model(k % noise_model_count));
+        const planted_chart c = cycle_chart(train, train.uniform(1.5, 3.0));
+        each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
+            const int common = overlap(b, b + len - 1, c.first, c.last);
+            if (2 * common >= len && 2 * common >= c.last - c.first + 1) table.pos[cycle_cell(f)] += 1.0;
+        });
+        each_window(in_control_chart(train).x, *windows,
+                    [&](int, int, const window_feature_record& f) { table.neg[cycle_cell(f)] += 1.0; });
+    }
+    table.finish();
+    const std::function<double(const window_feature_record&)> scores[2] = {
+        [&](const window_feature_record& f) { return table.score(cycle_cell(f)) + 1e-4 * f[15]; },
+        [](const window_feature_record& f) {  // before clipping, so that the best windows keep apart
+            const network_shape& shape = network_shapes[4];
+            double node[max_network_nodes];
+            evaluate_network(shape, trained_networks[4], f, node);
+            return node[shape.nodes - 1] * trained_networks[4].out_scale + trained_networks[4].out_offset;
+        },
+    };
+    const char* const score_name[2] = {"likelihood-ratio table", "delivered network"};
+    // Per model: the best window of each in-control chart, of each clear cycle and of each
+    // cycle of 2 sigma, per score.
+    struct best_of_model {
+        std::vector<double> in_control[2], clear[2], edge[2];
+    };
+    std::vector<noise_model> all = models;
+    if (std::find(all.begin(), all.end(), threshold_noise) == all.end()) all.push_back(threshold_noise);
+    std::vector<best_of_model> best(all.size());
+    for (std::size_t m = 0; m < all.size(); ++m) {
+        set_chart_noise(all[m]);
+        random_source rng(seed);
+        auto best_window = [&](const planted_chart& c, std::vector<double>* out) {
+            double top[2] = {-1e300, -1e300};
+            const int need = (c.last - c.first + 2) / 2;
+            each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
+                if (c.type != 0 && overlap(c.first, c.last, b, b + len - 1) < need) return;
+                for (int s = 0; s < 2; ++s) top[s] = std::max(top[s], scores[s](f));
+            });
+            for (int s = 0; s < 2; ++s) out[s].push_back(top[s]);
+        };
+        for (int k = 0; k < charts; ++k) best_window(in_control_chart(rng), best[m].in_control);
+        for (int k = 0; k < charts; ++k) best_window(cycle_chart(rng, rng.uniform(2.0, 3.0)), best[m].clear);
+        for (int k = 0; k < charts; ++k) best_window(cycle_chart(rng, 2.0), best[m].edge);
+    }
+    const std::size_t at = std::size_t(std::find(all.begin(), all.end(), threshold_noise) - all.begin());
+    auto share = [](const std::vector<double>& v, double level) {
+        int n = 0;
+        for (double x : v) n += x >= level;
+        return v.empty() ? 0.0 : 100.0 * n / double(v.size());
+    };
+    std::printf("Thresholds set on %s in-control charts (3%% / 5%% / 10%% alarming); table learned on %d charts of "
+                "each kind.\n\n",
+                noise_model_name[int(threshold_noise)], train_charts);
+    std::printf("| Score | Noise | in-control charts alarming | clear cycles found | cycles of 2 sigma found |\n"
+                "|---|---|---|---|---|\n");
+    for (int s = 0; s < 2; ++s) {
+        double level[3];
+        for (int j = 0; j < 3; ++j) level[j] = level_for_share(best[at].in_control[s], std::array{0.03, 0.05, 0.1}[j]);
+        for (std::size_t m = 0; m < models.size(); ++m) {
+            const best_of_model& b = best[std::size_t(std::find(all.begin(), all.end(), models[m]) - all.begin())];
+            std::printf("| %s | %s |", score_name[s], noise_model_name[int(models[m])]);
+            for (const std::vector<double>* v : {&b.in_control[s], &b.clear[s], &b.edge[s]})
+                std::printf(" %.1f%% / %.1f%% / %.1f%% |", share(*v, level[0]), share(*v, level[1]), share(*v, level[2]));
+            std::printf("\n");
+        }
+    }
+    std::fflush(stdout);
+}
+
 // One type's threshold at each level, the others as configured, under each noise model:
 // that type's window patterns per in-control chart and all window patterns there, its
 // clear patterns and those at the lower edge of the clear range found (in brackets: with
@@ -1336,6 +1438,7 @@ int main(int argc, char** argv) {
     double bound_size = 0.0, trend_bound_slope = 0.0;
     bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false, symmetry = false;
     int sweep_one_type = 0;
+    bool cycle_bound = false;
     std::vector<float> levels, thresholds;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
@@ -1372,6 +1475,8 @@ int main(int argc, char** argv) {
             bound_size = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--trend-bound") && i + 1 < argc)
             trend_bound_slope = std::strtod(argv[++i], nullptr);
+        else if (!std::strcmp(argv[i], "--cycle-bound"))
+            cycle_bound = true;
         else if (!std::strcmp(argv[i], "--peers"))
             peers = true;
         else if (!std::strcmp(argv[i], "--chart-types"))
@@ -1400,7 +1505,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -1425,6 +1530,11 @@ int main(int argc, char** argv) {
         else
             report_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, bound_kind::shift,
                          models.front());
+        return 0;
+    }
+    if (cycle_bound) {
+        report_cycle_bound(seed, charts, train_charts ? train_charts : 3 * charts, models,
+                           threshold_noise >= 0 ? noise_model(threshold_noise) : noise_model::ar1);
         return 0;
     }
     if (trend_bound_slope > 0.0) {
