@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }
