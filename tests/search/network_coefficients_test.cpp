@@ -99,9 +99,9 @@ TEST(NetworkTraining, RecordedCommandWithNetworkGroupsRepeatsTheTraining) {
 }
 
 // The cycle periods of the labelled windows, the clip shares of the inputs, the weights of
-// the noise models' mined windows and the mined positives are settings like the others:
-// given to one network they change its coefficients alone, and the command recorded at the
-// head repeats the training.
+// the noise models' mined windows (of in-control charts and over planted patterns) and the
+// mined positives are settings like the others: given to one network they change its
+// coefficients alone, and the command recorded at the head repeats the training.
 TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
     const std::string common = "--charts 6 --rounds 1 --chart-networks 5 --mirror";
     const std::string base = train(common, "settings_base.cpp");
@@ -115,6 +115,8 @@ TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
                              setting{"--net 5 --feature-clip 15,0.15,0.01", "--net 5 --feature-clip 15,0.15,0.01"},
                              setting{"--net 5 --noise-weights 1,1,1,3,1", "--net 5 --noise-weights 1,1,1,3,1"},
                              setting{"--net 5 --mined-positives 2,3", "--net 5 --mined-positives 2,3"},
+                             setting{"--net 5 --other-noise-weights 2,2,2,2,3",
+                                     "--net 5 --other-noise-weights 2,2,2,2,3"},
                              setting{"--input-clip 0.1", "--negative-weights 8,8,8,8,4 --input-clip 0.1 --charts"}}) {
         const std::string first = train(common + " " + s.options, "settings_a.cpp");
         EXPECT_NE(block(base, "cyclic", nullptr), block(first, "cyclic", nullptr)) << s.options;

@@ -4,7 +4,8 @@
 //                      [--min-evidence E]
 //                      [--cycle-periods P] [--charts N] [--rounds R]
 //                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]]
-//                      [--noise-weights W1,..,W5] [--chart-networks T,..]
+//                      [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5]
+//                      [--chart-networks T,..]
 //                      [--chart-evidence E] [--chart-weight W] [--own-top Q]
 //                      [--mined-positives K[,W]]
 //                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared]
@@ -18,9 +19,11 @@
 // W for the hard negatives of in-control charts, K2 and W2 for those over another type's
 // planted pattern (K and W when left out), W times the factor of the chart's noise model
 // (gaussian, uniform, student5, ar1, rounded; 1 each when left out) for the in-control
-// charts; with --joint-steps each round ends with N steps of the joint fit at rate R
-// instead of a new node by node fit. --chart-networks names the
-// pattern types (1 to 5) whose networks take this training (all when left out).
+// charts, W2 times the factor of --other-noise-weights (1 each when left out) for the
+// windows over the patterns planted in charts of that noise model; with --joint-steps each
+// round ends with N steps of the joint fit at rate R instead of a new node by node fit.
+// --chart-networks names the pattern types (1 to 5) whose networks take this training (all
+// when left out).
 // --chart-evidence E takes the windows over planted trends and shifts whose evidence (rise
 // or step against the noise, in standard errors) is at least E as positives (4.5 when left
 // out), each of weight W (--chart-weight, 1 when left out). After the rounds each network's
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

@@ -631,7 +631,9 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
             for (float& v : c.x) v = -v;
             add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
         }
-        for (planted_windows& p : planted) {
+        for (std::size_t i = 0; i < planted.size(); ++i) {
+            const planted_windows& p = planted[i];
+            mining.other_hard_weight = config.other_hard_weight * config.other_noise_weight[i % noise_model_count];
             const std::vector<chart_window> ws = windows_of(p.x, *tables);
             add_hard_negatives(data, ws, nets, mining, p.pattern, p.first, p.last);
             if (config.mined_positives > 0 && p.pattern == slot)
@@ -868,6 +870,10 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             double w[noise_model_count] = {};
             read_list(argv[++i], w);
             each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.noise_weight); });
+        } else if (is("--other-noise-weights")) {
+            double w[noise_model_count] = {};
+            read_list(argv[++i], w);
+            each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.other_noise_weight); });
         } else if (is("--charts")) {
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.charts = v; });
@@ -1030,6 +1036,8 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--mined-positives", "%d,%g", c.mined_positives, c.mined_positive_weight);
     add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
         c.noise_weight[3], c.noise_weight[4]);
+    add("--other-noise-weights", "%g,%g,%g,%g,%g", c.other_noise_weight[0], c.other_noise_weight[1],
+        c.other_noise_weight[2], c.other_noise_weight[3], c.other_noise_weight[4]);
     add("--joint-steps", "%d", c.joint_steps);
     add("--joint-rate", "%g", c.joint_rate);
     add("--joint-loss", "%s",
@@ -1089,6 +1097,7 @@ std::string training_options(const training_plan& plan) {
         put(name, when::changed);
     for (const char* name : {"--charts", "--rounds", "--hard-per-type", "--hard-weight"}) put(name, when::with_charts);
     put("--noise-weights", when::changed_with_charts);
+    put("--other-noise-weights", when::changed_with_charts);
     if (config.charts > 0) chart_networks();
     for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives"})
         put(name, when::changed_with_charts);

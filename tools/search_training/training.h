@@ -66,6 +66,9 @@ struct training_config {
     double mined_positive_weight = 1.0;
     // Factors of hard_weight for the in-control charts of each noise model (generators.h).
     double noise_weight[noise_model_count] = {1.0, 1.0, 1.0, 1.0, 1.0};
+    // Factors of other_hard_weight for the windows over the planted patterns of each noise
+    // model's charts (a trend in coarsely recorded data looks most like a row of steps).
+    double other_noise_weight[noise_model_count] = {1.0, 1.0, 1.0, 1.0, 1.0};
     // Steps of a joint fit of every node's coefficients at once to the weighted logistic loss
     // of the network's output, at the end of each round instead of a new node by node fit,
     // going on from the networks of the round before (0: node by node). Afterwards each
