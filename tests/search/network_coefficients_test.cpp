@@ -178,4 +178,39 @@ TEST(NetworkTraining, StepReferenceTrainsTheShiftNetworksAlone) {
     EXPECT_EQ(block(reference, "shift_down", "cyclic"), block(rounds, "shift_down", "cyclic"));
 }
 
+// The distillation from a lookup table trains the shift network named with it and no other;
+// its settings are recorded at the head of the file, whose command makes the same file again,
+// and a setting out of range is refused.
+TEST(NetworkTraining, DistillationTrainsTheShiftNetworkAloneAndIsRecorded) {
+    const std::string base = train("", "distill_a.cpp");
+    const std::string distilled = train("--net 3 --distill 2 --distill-sizes 2,3 --distill-trends 4,2 "
+                                        "--distill-noise-weights 1,1,1,4,1 --distill-level 0.2,1.5 "
+                                        "--distill-top-weight 5 --distill-fit 20,0.01 --joint-batch 500",
+                                        "distill_b.cpp");
+    ASSERT_FALSE(base.empty());
+    ASSERT_FALSE(distilled.empty());
+    EXPECT_NE(block(base, "shift_up", "shift_down"), block(distilled, "shift_up", "shift_down"));
+    EXPECT_EQ(block(base, "inc_trend", "shift_up"), block(distilled, "inc_trend", "shift_up"));
+    EXPECT_EQ(block(base, "shift_down", nullptr), block(distilled, "shift_down", nullptr));
+
+    const auto at = distilled.find("--seed ");
+    const auto eol = distilled.find(" --output", at);
+    ASSERT_NE(eol, std::string::npos);
+    const std::string options = distilled.substr(at, eol - at);
+    EXPECT_NE(options.find("--net 3 --joint-batch 500 --distill 2 --distill-sizes 2,3 --distill-trends 4,2 "
+                           "--distill-noise-weights 1,1,1,4,1 --distill-level 0.2,1.5 --distill-top-weight 5 "
+                           "--distill-fit 20,0.01"),
+              std::string::npos)
+        << options;
+    const std::string out = std::string(QVZ_BINARY_DIR) + "/distill_c.cpp";
+    ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
+    EXPECT_TRUE(slurp(out) == distilled) << options;
+    std::remove(out.c_str());
+
+    for (const char* bad : {"--distill-level 1.5,2", "--distill-sizes 3,2", "--distill-fit 10,0", "--distill -1"}) {
+        const std::string command = tool_path + " " + bad + " --output " + out + " 2> /dev/null";
+        EXPECT_NE(std::system(command.c_str()), 0) << bad;
+    }
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
 //                      [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN]
 //                      [--step-reference-trends W] [--mirror-of T]
+//                      [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]]
+//                      [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH]
+//                      [--distill-top-weight W] [--distill-fit STEPS,RATE]
 //                      [--net T,.. OPTIONS..]...
 //                      [--output FILE]
 // --charts N adds the windows of whole generated charts in R rounds (see training.h): K and
@@ -50,6 +53,21 @@
 // times the line correlation's excess over a step's beyond MARGIN; --joint-loss squared
 // then fits that score jointly; --step-reference-trends W gives the windows over at least
 // half of a generated trend the score -1 and the weight W instead. Off by default.
+// --distill N fits the shift networks (types 3 and 4) instead to a lookup table of the
+// likelihood ratio over cells of their own inputs (the window's length, centred step t, line
+// correlation and pair share), learned on the windows of N generated charts of each kind
+// (see training.h): the windows over a shift of LO to HI sigma (--distill-sizes, 1.5,3 when
+// left out) against those of in-control charts of every noise model in turn (each model's
+// windows weighing its factor of --distill-noise-weights, 1 each when left out) and those
+// over at least half of a trend (weighing W, 1 when left out: --distill-trends W makes the
+// table tell trends from shifts; WF, 1 when left out, is their weight in the fit). The
+// network is fitted node by node and then jointly (STEPS steps of Adam at RATE on the squared
+// loss, --distill-fit, 1000,0.003 when left out, in the joint fit's batches) to the table's
+// log-ratio squashed by tanh, 0.9 at the level that the best window of SHARE of the
+// in-control charts of the noise model where it is highest exceeds, one tanh unit per WIDTH
+// of log-ratio (--distill-level, 0.1,2 when left out); the windows above the level weigh W
+// times more (--distill-top-weight, 1 when left out). With --charts and the network among
+// --chart-networks, the rounds of windows of whole charts go on from that fit. Off by default.
 // --mirror-of T (in a --net group of one network) makes that network the exact mirror image
 // of the network of type T instead of training it: on the negated series it scores every
 // window as that one does on the series itself. Of the pairs only the shift networks (3 and
@@ -70,7 +88,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

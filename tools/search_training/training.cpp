@@ -589,7 +589,17 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     const network_shape& shape = network_shapes[slot];
     const bool chart_rounds = config.charts > 0 && (config.chart_networks & (1u << slot));
     network_coefficients start;
-    if (config.step_reference_charts > 0 && (slot == 2 || slot == 3)) {
+    if (config.distill_charts > 0 && (slot == 2 || slot == 3)) {
+        // The fit to the lookup table; with windows of whole charts their rounds go on from it.
+        const std::vector<training_sample> distilled = make_distill_set(slot, config);
+        start = train_network(shape, distilled, slot, config);
+        training_config squared = config;
+        squared.joint_loss = training_config::joint_loss_kind::squared;
+        squared.joint_steps = config.distill_steps;
+        squared.joint_rate = config.distill_rate;
+        if (squared.joint_steps > 0) joint_fit(shape, start, distilled, slot, squared);
+        if (!chart_rounds) return start;
+    } else if (config.step_reference_charts > 0 && (slot == 2 || slot == 3)) {
         // The reference fit; with windows of whole charts their rounds go on from it.
         const std::vector<training_sample> reference = make_step_reference_set(slot, config);
         start = train_network(shape, reference, slot, config);
@@ -981,6 +991,52 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 return false;
             }
             each([&](training_config& c) { c.mirror_of = v - 1; });
+        } else if (is("--distill")) {
+            const int v = std::atoi(argv[++i]);
+            if (v < 0) {
+                error = "--distill takes a number of charts (0: off)";
+                return false;
+            }
+            each([&](training_config& c) { c.distill_charts = v; });
+        } else if (is("--distill-top-weight")) {
+            const double v = std::strtod(argv[++i], nullptr);
+            each([&](training_config& c) { c.distill_top_weight = v; });
+        } else if (is("--distill-trends")) {
+            char* p = argv[++i];
+            const double a = std::strtod(p, &p);
+            const double b = *p == ',' ? std::strtod(p + 1, nullptr) : 1.0;
+            each([&](training_config& c) { c.distill_trend_weight = a, c.distill_fit_trend_weight = b; });
+        } else if (is("--distill-noise-weights")) {
+            double w[noise_model_count] = {};
+            read_list(argv[++i], w);
+            each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.distill_noise_weight); });
+        } else if (is("--distill-fit")) {
+            char* p = argv[++i];
+            const int steps = int(std::strtol(p, &p, 10));
+            const double rate = *p == ',' ? std::strtod(p + 1, nullptr) : 0.0;
+            if (steps < 0 || !(rate > 0.0)) {
+                error = "--distill-fit takes steps and a positive rate";
+                return false;
+            }
+            each([&](training_config& c) { c.distill_steps = steps, c.distill_rate = rate; });
+        } else if (is("--distill-sizes") || is("--distill-level")) {
+            const bool sizes = !std::strcmp(o, "--distill-sizes");
+            char* p = argv[++i];
+            const double a = std::strtod(p, &p);
+            if (*p != ',') {
+                error = std::string(o) + " takes two numbers";
+                return false;
+            }
+            const double b = std::strtod(p + 1, nullptr);
+            if (sizes ? !(a > 0.0 && b >= a) : !(a > 0.0 && a < 1.0 && b > 0.0)) {
+                error = sizes ? "--distill-sizes takes sizes 0 < LO <= HI"
+                              : "--distill-level takes a share between 0 and 1 and a positive width";
+                return false;
+            }
+            each([&](training_config& c) {
+                (sizes ? c.distill_size_lo : c.distill_share) = a;
+                (sizes ? c.distill_size_hi : c.distill_width) = b;
+            });
         } else if (is("--net")) {
             if (!types(argv[++i], scope)) {
                 error = "--net takes pattern types 1 to 5";
@@ -1054,6 +1110,14 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--step-reference-line", "%g,%g", c.step_reference_penalty, c.step_reference_margin);
     add("--step-reference-trends", "%g", c.step_reference_trend_weight);
     add("--mirror-of", "%d", c.mirror_of + 1);
+    add("--distill", "%d", c.distill_charts);
+    add("--distill-sizes", "%g,%g", c.distill_size_lo, c.distill_size_hi);
+    add("--distill-trends", "%g,%g", c.distill_trend_weight, c.distill_fit_trend_weight);
+    add("--distill-noise-weights", "%g,%g,%g,%g,%g", c.distill_noise_weight[0], c.distill_noise_weight[1],
+        c.distill_noise_weight[2], c.distill_noise_weight[3], c.distill_noise_weight[4]);
+    add("--distill-level", "%g,%g", c.distill_share, c.distill_width);
+    add("--distill-top-weight", "%g", c.distill_top_weight);
+    add("--distill-fit", "%d,%g", c.distill_steps, c.distill_rate);
     return v;
 }
 
@@ -1104,7 +1168,9 @@ std::string training_options(const training_plan& plan) {
     for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",
                              "--step-reference", "--step-reference-t", "--step-reference-line",
-                             "--step-reference-trends", "--mirror", "--mirror-of"})
+                             "--step-reference-trends", "--distill", "--distill-sizes", "--distill-trends",
+                             "--distill-noise-weights", "--distill-level", "--distill-top-weight", "--distill-fit", "--mirror",
+                             "--mirror-of"})
         put(name, when::changed);
     if (config.charts <= 0) chart_networks();
     // Then each group of networks with the same settings apart from the global ones.

@@ -119,6 +119,35 @@ struct training_config {
     // Node inputs (bit k: input x(k+1) of node j) whose terms every fit leaves out; set for the
     // network another one mirrors.
     std::uint8_t unused_inputs[max_network_nodes] = {};
+    // The shift networks (score slots 2 and 3) may instead be distilled from a lookup table
+    // (0: off; otherwise the number of generated charts of each kind: shifted, in-control,
+    // trending, every noise model in turn). The table holds the likelihood ratio, over cells
+    // of the network's own inputs (lookup_tables.h), of the windows over a shift of
+    // distill_size_lo to distill_size_hi sigma (those holding the change with at least three
+    // points on each side) against the windows of the in-control charts (each weighing the
+    // factor of its chart's noise model) and the windows over at least half of a trend of
+    // 0.05 to 0.25 sigma per point (weighing distill_trend_weight): a trend is not a shift.
+    // Every window is also taken mirrored. The network's score is fitted to the table's
+    // squashed log-ratio, tanh(atanh(0.9) + (ratio - level) / distill_width), where level is
+    // the one exceeded by the best window of distill_share of the in-control charts of the
+    // noise model where it is highest: 0.9 there. The windows whose ratio lies above 2.5
+    // widths below the level enter the fit, a twentieth of the others with twenty times the
+    // weight (the windows above the level distill_top_weight times more, those over half a
+    // trend distill_fit_trend_weight times); node by node, then jointly with distill_steps
+    // steps at distill_rate on the squared loss (in the joint fit's batches). When the network
+    // also takes windows of whole charts, their rounds go on from that fit.
+    int distill_charts = 0;
+    double distill_size_lo = 1.5, distill_size_hi = 3.0;
+    double distill_trend_weight = 1.0;
+    double distill_fit_trend_weight = 1.0;  // the weight in the fit of the windows over a trend
+    double distill_noise_weight[noise_model_count] = {1.0, 1.0, 1.0, 1.0, 1.0};
+    double distill_share = 0.1;
+    double distill_width = 2.0;
+    // The weight of the windows whose ratio lies above the level, times their other weight.
+    double distill_top_weight = 1.0;
+    // The joint fit to the table's scores: its steps and rate (the joint fit's batches).
+    int distill_steps = 1000;
+    double distill_rate = 0.003;
 };
 
 // How one network's graph maps onto another's under the mirror image of a series (every
@@ -170,6 +199,10 @@ double step_reference_score(const window_feature_record& f, double sign, const t
 // The windows of the step reference for the network of score slot 2 or 3, labelled with
 // their reference score in that slot.
 std::vector<training_sample> make_step_reference_set(int slot, const training_config& config);
+
+// The windows a shift network (score slot 2 or 3) is distilled from, labelled in that slot
+// with the lookup table's squashed score (see training_config::distill_charts).
+std::vector<training_sample> make_distill_set(int slot, const training_config& config);
 
 network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
 
