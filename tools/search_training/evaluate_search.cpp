@@ -6,7 +6,8 @@
 //     types 1 to 5 is reported over at least half of it too;
 //   - the same shares over a range of magnitudes.
 //   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e]
-//                       [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers]
+//                       [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types]
+//                       [--chart-types] [--peers]
 //                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE |
 //                        --cycle-bound [--threshold-noise MODEL]]
 //                       [--train-charts N]
@@ -19,6 +20,10 @@
 // charts negated, the mirror type's: detection of the clear sizes and false patterns per
 // in-control chart; the exit status is 0 when every one of them is within one percentage
 // point of its mirror's (false patterns per hundred charts), 1 otherwise.
+// --wrong-types adds to the planted-pattern tables the share of charts where each other
+// type is reported over at least half of the planted span (a chart may count for several; in
+// the rows over a magnitude, where both directions alternate, each type is named as over the
+// upward pattern: over a decreasing trend a shift down counts as shift_up).
 // --chart-types instead searches charts of every control chart type (measurements of a
 // normal process, subgroups of five; attribute counts), each point with the sigma the chart's
 // set-up gives it: window patterns per in-control chart on each of its charts, and a planted
@@ -77,7 +82,28 @@ namespace {
 
 struct outcome {
     int charts = 0, found = 0, wrong = 0, patterns = 0;
+    int wrong_as[6] = {};  // charts where that other type is reported over the pattern
+    // The same, each type named as over the upward pattern of the pair (over a decreasing
+    // trend a shift down counts as shift_up), for rows that mix both directions.
+    int wrong_as_upward[6] = {};
 };
+
+// With --wrong-types the planted-pattern tables add which other types were reported.
+bool show_wrong_types = false;
+
+// The wrong-type shares of each other type, as an extra table cell: "shift_up 12.0%, ..."
+std::string wrong_types_cell(const outcome& o, int planted, bool upward = false) {
+    const int* share = upward ? o.wrong_as_upward : o.wrong_as;
+    std::string cell;
+    char part[64];
+    for (int t = 1; t <= 5; ++t) {
+        if (t == planted) continue;
+        std::snprintf(part, sizeof part, "%s%s %.1f%%", cell.empty() ? "" : ", ", pattern_type_name[t],
+                      o.charts ? 100.0 * share[t] / o.charts : 0.0);
+        cell += part;
+    }
+    return cell;
+}
 
 // With --mirror every chart is negated: an increasing trend becomes a decreasing one, a
 // shift up one down, so each pair's figures can be compared with its mirror image's.
@@ -120,19 +146,24 @@ void judge(const planted_chart& c, const pattern_list& class_list, const pattern
            outcome& o) {
     const int first = c.first + 1, last = c.last + 1;  // 1-based as in the list
     const int need = (last - first + 2) / 2;
-    bool found = false, wrong = false;
+    bool found = false, wrong = false, wrong_as[6] = {};
     for (int t = 1; t <= 5; ++t) {
         for (int j = 0; j < list.count[t]; ++j) {
             if (overlap(first, last, list.start[t][j], list.end[t][j]) < need) continue;
             if (t == c.type)
                 found = true;
             else if (!held(class_list, t, list.start[t][j], list.end[t][j]))
-                wrong = true;
+                wrong = wrong_as[t] = true;
         }
     }
     ++o.charts;
     o.found += found;
     o.wrong += wrong;
+    const bool downward = c.type == 2 || c.type == 4;
+    for (int t = 1; t <= 5; ++t) {
+        o.wrong_as[t] += wrong_as[t];
+        o.wrong_as_upward[downward ? mirrored_type[t] : t] += wrong_as[t];
+    }
 }
 
 outcome run_planted(random_source& rng, int charts,
@@ -1168,10 +1199,14 @@ void report(std::uint64_t seed, int charts) {
         {"cyclic, amplitude 2-3 sigma, period 8-16, 2-4 periods",
          [](random_source& r, int) { return cycle_chart(r, r.uniform(2.0, 3.0)); }},
     };
-    std::printf("| Planted pattern | Detected | Wrong type too |\n|---|---|---|\n");
+    std::printf("| Planted pattern | Detected | Wrong type too |%s\n|---|---|---|%s\n",
+                show_wrong_types ? " Wrong type too, by type |" : "", show_wrong_types ? "---|" : "");
+    int planted = 0;
     for (const planted_row& row : rows) {
         const outcome o = run_planted(rng, charts, row.make);
-        std::printf("| %s | %.1f%% | %.1f%% |\n", row.what, pct(o.found, o.charts), pct(o.wrong, o.charts));
+        std::printf("| %s | %.1f%% | %.1f%% |", row.what, pct(o.found, o.charts), pct(o.wrong, o.charts));
+        if (show_wrong_types) std::printf(" %s |", wrong_types_cell(o, ++planted).c_str());
+        std::printf("\n");
     }
 
     // Curves over the magnitude; the directions alternate from chart to chart.
@@ -1187,13 +1222,18 @@ void report(std::uint64_t seed, int charts) {
         {"Cycle (amplitude in sigma)", {0.5, 1.0, 1.5, 2.0, 2.5, 3.0}, cycle_chart, false},
     };
     for (const curve& cv : curves) {
-        std::printf("\n| %s | Detected | Wrong type too |\n|---|---|---|\n", cv.what);
+        std::printf("\n| %s | Detected | Wrong type too |%s\n|---|---|---|%s\n", cv.what,
+                    show_wrong_types ? " Wrong type too, by type |" : "", show_wrong_types ? "---|" : "");
         for (double m : cv.magnitudes) {
             const outcome o = run_planted(rng, charts, [&](random_source& r, int k) {
                 const double sign = cv.signed_ && (k % 2) ? -1.0 : 1.0;
                 return cv.make(r, sign * m, 100);
             });
-            std::printf("| %.2f | %.1f%% | %.1f%% |\n", m, pct(o.found, o.charts), pct(o.wrong, o.charts));
+            std::printf("| %.2f | %.1f%% | %.1f%% |", m, pct(o.found, o.charts), pct(o.wrong, o.charts));
+            // Both directions alternate here: the types are named as over the upward one.
+            if (show_wrong_types)
+                std::printf(" %s |", wrong_types_cell(o, cv.signed_ ? cv.make == shift_chart ? 3 : 1 : 5, cv.signed_).c_str());
+            std::printf("\n");
         }
     }
 }
@@ -1324,6 +1364,8 @@ int main(int argc, char** argv) {
             mirror_charts = true;
         else if (!std::strcmp(argv[i], "--symmetry"))
             symmetry = true;
+        else if (!std::strcmp(argv[i], "--wrong-types"))
+            show_wrong_types = true;
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
         else if (!std::strcmp(argv[i], "--sweep-type") && i + 1 < argc) {
@@ -1344,7 +1386,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
