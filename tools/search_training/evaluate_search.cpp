@@ -7,7 +7,7 @@
 //   - the same shares over a range of magnitudes.
 //   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e]
 //                       [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types]
-//                       [--chart-types] [--peers]
+//                       [--one-direction] [--chart-types] [--peers]
 //                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE |
 //                        --cycle-bound [--threshold-noise MODEL]]
 //                       [--train-charts N]
@@ -24,6 +24,8 @@
 // type is reported over at least half of the planted span (a chart may count for several; in
 // the rows over a magnitude, where both directions alternate, each type is named as over the
 // upward pattern: over a decreasing trend a shift down counts as shift_up).
+// --one-direction plants every trend and shift of the rows over a magnitude upward (with
+// --mirror, downward), so that each network of a pair is measured on its own.
 // --chart-types instead searches charts of every control chart type (measurements of a
 // normal process, subgroups of five; attribute counts), each point with the sigma the chart's
 // set-up gives it: window patterns per in-control chart on each of its charts, and a planted
@@ -90,6 +92,10 @@ struct outcome {
 
 // With --wrong-types the planted-pattern tables add which other types were reported.
 bool show_wrong_types = false;
+
+// With --one-direction the rows over a magnitude plant every trend and shift upward (with
+// --mirror, downward), instead of both directions in turn.
+bool one_direction = false;
 
 // The wrong-type shares of each other type, as an extra table cell: "shift_up 12.0%, ..."
 std::string wrong_types_cell(const outcome& o, int planted, bool upward = false) {
@@ -1226,7 +1232,7 @@ void report(std::uint64_t seed, int charts) {
                     show_wrong_types ? " Wrong type too, by type |" : "", show_wrong_types ? "---|" : "");
         for (double m : cv.magnitudes) {
             const outcome o = run_planted(rng, charts, [&](random_source& r, int k) {
-                const double sign = cv.signed_ && (k % 2) ? -1.0 : 1.0;
+                const double sign = cv.signed_ && (k % 2) && !one_direction ? -1.0 : 1.0;
                 return cv.make(r, sign * m, 100);
             });
             std::printf("| %.2f | %.1f%% | %.1f%% |", m, pct(o.found, o.charts), pct(o.wrong, o.charts));
@@ -1366,6 +1372,8 @@ int main(int argc, char** argv) {
             symmetry = true;
         else if (!std::strcmp(argv[i], "--wrong-types"))
             show_wrong_types = true;
+        else if (!std::strcmp(argv[i], "--one-direction"))
+            one_direction = true;
         else if (!std::strcmp(argv[i], "--sweep"))
             sweep_thresholds = true;
         else if (!std::strcmp(argv[i], "--sweep-type") && i + 1 < argc) {
@@ -1386,7 +1394,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types] [--one-direction] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
