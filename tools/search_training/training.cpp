@@ -680,7 +680,15 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     std::sort(hard.begin(), hard.end());
     const double hi = own[std::size_t(config.own_top * double(own.size() - 1))];
     const double lo = hard[std::size_t(0.99 * double(hard.size() - 1))];
-    if (hi <= lo) return c;
+    if (hi <= lo) {
+        // A fit that leaves its clearest windows below its hardest negatives scores noise as
+        // its pattern; say so rather than write such a network without a word.
+        std::fprintf(stderr,
+                     "warning: the %s network scores its own windows no higher than its hard negatives; "
+                     "its output is left unmapped\n",
+                     shape.name);
+        return c;
+    }
     const double a = 0.5 / (hi - lo), b = 1.0 - a * hi;
     c.out_scale *= a;
     c.out_offset = c.out_offset * a + b;
