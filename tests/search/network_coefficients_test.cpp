@@ -213,4 +213,18 @@ TEST(NetworkTraining, DistillationTrainsTheShiftNetworkAloneAndIsRecorded) {
     }
 }
 
+// Distilled, a trend network learns from its own inputs' table (with shifts as the other
+// pattern) and the other networks keep their coefficients.
+TEST(NetworkTraining, DistillationTrainsATrendNetworkAlone) {
+    const std::string base = train("", "distill_trend_a.cpp");
+    const std::string distilled =
+        train("--net 2 --distill 2 --distill-sizes 0.1,0.2 --distill-fit 20,0.01 --joint-batch 500",
+              "distill_trend_b.cpp");
+    ASSERT_FALSE(base.empty());
+    ASSERT_FALSE(distilled.empty());
+    EXPECT_NE(block(base, "dec_trend", "shift_up"), block(distilled, "dec_trend", "shift_up"));
+    EXPECT_EQ(block(base, "inc_trend", "dec_trend"), block(distilled, "inc_trend", "dec_trend"));
+    EXPECT_EQ(block(base, "shift_up", nullptr), block(distilled, "shift_up", nullptr));
+}
+
 }  // namespace

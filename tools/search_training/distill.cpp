@@ -1,26 +1,36 @@
-// The windows a shift network is distilled from: a lookup table of the likelihood ratio of
-// shift windows against in-control and trend windows, over the network's own inputs, and
-// the windows of the same charts labelled with its squashed score.
+// The windows a shift or trend network is distilled from: a lookup table of the likelihood
+// ratio of windows over its pattern against in-control windows and those over the other
+// kind of pattern (trends for a shift network, shifts for a trend network), over the
+// network's own inputs, and the windows of the same charts labelled with its squashed score.
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "generators.h"
 #include "lookup_tables.h"
+#include "search/pattern_list.h"
 #include "training.h"
 
 std::vector<training_sample> make_distill_set(int slot, const training_config& config) {
-    // The cells over the length, step t, line correlation and pair share of the network's
-    // direction (shift_down's grid, of the mirror image for shift_up), the same for both.
-    const input_grid grid = shift_grids()[1];
-    const bool up = slot == 2;
-    auto cell_of = [&](const window_feature_record& f) { return grid.cell(up ? mirrored(f) : f); };
+    // A shift network's cells: the length, step t, line correlation and pair share of the
+    // network's direction (shift_down's grid, of the mirror image for shift_up), the same for
+    // both. A trend network's: the cells over its own inputs.
+    const bool trend = slot < 2;
+    const input_grid grid = trend ? trend_grids()[slot] : shift_grids()[1];
+    const bool up = slot == 0 || slot == 2;
+    // A trend may be reported from seven points on, so its network sees those windows too.
+    const int shortest = trend ? pattern_min_length[slot + 1] : 10;
+    auto cell_of = [&](const window_feature_record& f) {
+        return grid.cell(!trend && up ? mirrored(f) : f);
+    };
     ratio_table table(grid.cells);
     auto tables = std::make_unique<window_tables>();
     constexpr int n = 100;
-    // The charts, the same ones at every call: per k a shift (its direction alternating), an
-    // in-control chart and a trend, under the k-th noise model in turn; visit(kind, model,
-    // chart, direction) with kind 0, 1, 2 in that order.
+    // The charts, the same ones at every call: per k the network's pattern (its direction
+    // alternating; for a trend network a trend of distill_size_lo to distill_size_hi sigma
+    // per point), an in-control chart and the other kind of pattern (a trend of 0.05 to 0.25
+    // sigma per point, a shift of 1.5 to 3 sigma), under the k-th noise model in turn;
+    // visit(kind, model, chart, direction) with kind 0, 1, 2 in that order.
     auto each_chart = [&](auto visit) {
         random_source rng(config.seed ^ 0x1B873593CC9E2D51ull);
         for (int k = 0; k < config.distill_charts; ++k) {
@@ -28,11 +38,28 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
             set_chart_noise(noise_model(model));
             const double direction = k % 2 ? -1.0 : 1.0;
             const double size = rng.uniform(config.distill_size_lo, config.distill_size_hi);
+            if (trend) {
+                visit(0, model, trend_chart(rng, direction * size, n), direction);
+                visit(1, model, in_control_chart(rng, n), 0.0);
+                visit(2, model, shift_chart(rng, direction * rng.uniform(1.5, 3.0), n), direction);
+                continue;
+            }
             visit(0, model, shift_chart(rng, direction * size, n), direction);
             visit(1, model, in_control_chart(rng, n), 0.0);
             visit(2, model, trend_chart(rng, direction * rng.uniform(0.05, 0.25), n), direction);
         }
         set_chart_noise(noise_model::gaussian);
+    };
+    // A window over the network's pattern: for a shift, one holding the change with at least
+    // three points each side; for a trend, one with at least half of its points on the trend
+    // and at least half of the trend's points.
+    auto over_own = [&](const planted_chart& c, int len, int b) {
+        if (!trend) {
+            const int at = c.first + 10;  // a shift's first point of the new level
+            return b + 3 <= at && at <= b + len - 3;
+        }
+        const int common = std::min(c.last, b + len - 1) - std::max(c.first, b) + 1;
+        return 2 * common >= len && 2 * common >= c.last - c.first + 1;
     };
 
     // The counts, and the cell of every window and of its mirror image in visiting order;
@@ -44,7 +71,6 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
     };
     std::vector<span> in_control;
     each_chart([&](int kind, int model, const planted_chart& c, double direction) {
-        const int at = c.first + 10;  // a shift's first point of the new level
         const int need = (c.last - c.first + 2) / 2;
         const double w = kind == 1 ? config.distill_noise_weight[model] : config.distill_trend_weight;
         const std::size_t from = cells.size();
@@ -53,12 +79,12 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
             cells.push_back(cf);
             cells.push_back(cm);
             if (kind == 0) {
-                if (b + 3 <= at && at <= b + len - 3) table.pos[(direction > 0.0) == up ? cf : cm] += 1.0;
+                if (over_own(c, len, b)) table.pos[(direction > 0.0) == up ? cf : cm] += 1.0;
             } else if (kind == 1 || std::min(c.last, b + len - 1) - std::max(c.first, b) + 1 >= need) {
                 table.neg[cf] += w;
                 table.neg[cm] += w;
             }
-        });
+        }, shortest);
         if (kind == 1) in_control.push_back({model, from, cells.size()});
     });
     table.finish();
@@ -96,15 +122,15 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
         s.weight = float((close ? 1.0 : 1.0 / keep) * (ratio > level ? config.distill_top_weight : 1.0) * factor);
         data.push_back(s);
     };
-    // The windows over a trend weigh in the fit as in the table.
+    // The windows over the other kind of pattern weigh in the fit as in the table.
     each_chart([&](int kind, int, const planted_chart& c, double) {
         const int need = (c.last - c.first + 2) / 2;
         each_window(c.x, *tables, [&](int len, int b, const window_feature_record& f) {
-            const bool over_trend = kind == 2 && std::min(c.last, b + len - 1) - std::max(c.first, b) + 1 >= need;
-            const double factor = over_trend ? config.distill_fit_trend_weight : 1.0;
+            const bool over_other = kind == 2 && std::min(c.last, b + len - 1) - std::max(c.first, b) + 1 >= need;
+            const double factor = over_other ? config.distill_fit_trend_weight : 1.0;
             add(f, cells[i++], factor);
             add(mirrored(f), cells[i++], factor);
-        });
+        }, shortest);
     });
     return data;
 }

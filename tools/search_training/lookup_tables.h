@@ -11,16 +11,16 @@
 // The level exceeded by the given share of the values.
 double level_for_share(std::vector<double> v, double share);
 
-// Every window of ten or more points of a standardized chart, as the exhaustive stage sees
-// it: visit(len, b, features), the longest windows first.
+// Every window of ten (or `shortest`) or more points of a standardized chart, as the
+// exhaustive stage sees it: visit(len, b, features), the longest windows first.
 template <class Visit>
-void each_window(const std::vector<float>& x, window_tables& t, Visit visit) {
+void each_window(const std::vector<float>& x, window_tables& t, Visit visit, int shortest = 10) {
     const int n = int(x.size());
     float z[max_search_points];
     standardize_series(n, x.data(), z);
     build_window_tables(n, z, t);
     window_feature_record f;
-    for (int len = n; len >= 10; --len)
+    for (int len = n; len >= shortest; --len)
         for (int b = 0; b + len <= n; ++b) {
             window_features(len, z, n, b, t, f);
             visit(len, b, f);

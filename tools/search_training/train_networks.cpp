@@ -68,6 +68,10 @@
 // of log-ratio (--distill-level, 0.1,2 when left out); the windows above the level weigh W
 // times more (--distill-top-weight, 1 when left out). With --charts and the network among
 // --chart-networks, the rounds of windows of whole charts go on from that fit. Off by default.
+// Given to the trend networks (types 1 and 2), --distill fits them the same way to a table
+// over their own inputs: the windows over a trend of LO to HI sigma per point (--distill-sizes
+// then names slopes) against the in-control windows and those over a shift of 1.5 to 3 sigma
+// (weighing W in the table and WF in the fit, --distill-trends).
 // --mirror-of T (in a --net group of one network) makes that network the exact mirror image
 // of the network of type T instead of training it: on the negated series it scores every
 // window as that one does on the series itself. Of the pairs only the shift networks (3 and

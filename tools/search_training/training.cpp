@@ -589,7 +589,7 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     const network_shape& shape = network_shapes[slot];
     const bool chart_rounds = config.charts > 0 && (config.chart_networks & (1u << slot));
     network_coefficients start;
-    if (config.distill_charts > 0 && (slot == 2 || slot == 3)) {
+    if (config.distill_charts > 0 && slot <= 3) {
         // The fit to the lookup table; with windows of whole charts their rounds go on from it.
         const std::vector<training_sample> distilled = make_distill_set(slot, config);
         start = train_network(shape, distilled, slot, config);

@@ -136,10 +136,16 @@ struct training_config {
     // trend distill_fit_trend_weight times); node by node, then jointly with distill_steps
     // steps at distill_rate on the squared loss (in the joint fit's batches). When the network
     // also takes windows of whole charts, their rounds go on from that fit.
+    // The trend networks (slots 0 and 1) are distilled the same way from the windows over a
+    // trend of distill_size_lo to distill_size_hi sigma per point (those with at least half
+    // of their points on the trend and at least half of the trend's points) against the
+    // in-control windows and those over at least half of the 20 points around a shift of 1.5
+    // to 3 sigma (weighing distill_trend_weight, in the fit distill_fit_trend_weight): a
+    // shift is not a trend.
     int distill_charts = 0;
     double distill_size_lo = 1.5, distill_size_hi = 3.0;
     double distill_trend_weight = 1.0;
-    double distill_fit_trend_weight = 1.0;  // the weight in the fit of the windows over a trend
+    double distill_fit_trend_weight = 1.0;  // the fit's weight of the windows over the other pattern
     double distill_noise_weight[noise_model_count] = {1.0, 1.0, 1.0, 1.0, 1.0};
     double distill_share = 0.1;
     double distill_width = 2.0;
@@ -200,8 +206,8 @@ double step_reference_score(const window_feature_record& f, double sign, const t
 // their reference score in that slot.
 std::vector<training_sample> make_step_reference_set(int slot, const training_config& config);
 
-// The windows a shift network (score slot 2 or 3) is distilled from, labelled in that slot
-// with the lookup table's squashed score (see training_config::distill_charts).
+// The windows a shift or trend network (score slot 0 to 3) is distilled from, labelled in
+// that slot with the lookup table's squashed score (see training_config::distill_charts).
 std::vector<training_sample> make_distill_set(int slot, const training_config& config);
 
 network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
