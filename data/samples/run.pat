@@ -11,4 +11,4 @@ X    1    7 inc_trend 1.000
 X   42   48 inc_trend 1.000
 X   10   38 inc_trend 1.000
 X   37   60 shift_down 1.000
-X   10   60 cyclic 0.665
+X    9   59 cyclic 0.602
