@@ -1,6 +1,7 @@
 #include "shell/current_work.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "charts/chart_file.h"
 #include "consult/consult.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "screen/filename.h"
 #include "screen/primitives.h"
@@ -33,6 +35,9 @@ void forget_search() {
     work.search_state = search_state::none;
     work.pattern_count = 0;
 }
+
+// Why the raw data file named last could not be opened (errno; 0 when it could).
+int raw_data_error = 0;
 
 // Why the chart is no chart to use, said again (with the way back) when an item that needs
 // it is chosen.
@@ -88,7 +93,21 @@ void set_chart_file(const char* name) { set_field(work.chart_file, name); }
 
 void set_raw_data_file(const char* name) {
     set_field(work.raw_data_file, name);
+    errno = 0;
     work.raw_data_ok = static_cast<std::int16_t>(file_exists(work.raw_data_file));
+    raw_data_error = work.raw_data_ok ? 0 : errno;
+}
+
+void tell_if_raw_data_unreadable() {
+    // A name of nothing leaves the panel's "Data Missing" to say it; a name of something
+    // that cannot be read as a file (a directory, a named pipe, a device, a file without
+    // read permission) is said with the reason.
+    if (work.raw_data_ok || work.raw_data_file[0] == '\0' || raw_data_error == 0 || raw_data_error == ENOENT)
+        return;
+    char text[200];
+    std::snprintf(text, sizeof text, "\n***** ERROR!  \"%s\" cannot be read as raw data: %s *****\n",
+                  work.raw_data_file, platform::file_error_text(raw_data_error).c_str());
+    show_error_box(platform::utf8_to_cp437(text).c_str());
 }
 
 void set_chart_type(const char* name) {
@@ -119,6 +138,7 @@ void choose_raw_data_file() {
     char answer[20] = {};
     get_file_name(answer, sizeof answer, "Enter Raw Data File Name  (<Enter> for Menu)", 12, 10, 35);
     set_raw_data_file(answer[0] != '\0' ? answer : work.raw_data_file);
+    tell_if_raw_data_unreadable();
     check_again();
 }
 

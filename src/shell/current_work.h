@@ -20,6 +20,9 @@ void set_chart_file(const char* name);
 // A raw data file named by the user or the command line (at most 19 characters; callers
 // refuse longer names). Sets raw_data_ok by whether the file can be read.
 void set_raw_data_file(const char* name);
+// When the raw data file named last exists but cannot be read as a file, a message box says
+// so with the reason (a missing file is the panel's "Data Missing").
+void tell_if_raw_data_unreadable();
 // A chart type named on the command line: selected when it is one of the table's names;
 // the search applies to control charts only.
 void set_chart_type(const char* name);

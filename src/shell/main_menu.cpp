@@ -162,6 +162,7 @@ void apply_preset(int argc, char** argv, MainScreen& s, std::int16_t& cursor) {
     shell::set_chart_file("mlox.cht");
     if (argc < 2) return;
     shell::set_raw_data_file(argv[1]);
+    shell::tell_if_raw_data_unreadable();
     if (current_status.raw_data_ok) {
         cursor = 1;
         if (s.response_count() > 0) s.responses()[0][0] = static_cast<char>(kDisabled);

@@ -100,6 +100,37 @@ TEST_F(FilesE2E, WorkFilesThatAreNamedPipesNeverHangTheProgram) {
     EXPECT_EQ(fs::status(s.work_dir() + "/mlox.cht").type(), fs::file_type::fifo);
 }
 
+// A raw data file name that leads to no readable file is said with its reason, whether it
+// is typed or given on the command line: a named pipe and a directory are refused without
+// waiting on them; a name of nothing stays the panel's "Data Missing".
+TEST_F(FilesE2E, RawDataThatIsNoReadableFileIsRefusedWithTheReason) {
+    TmuxSession s = start("mkfifo pipe.dat && mkdir dir.dat", "pipe.dat XBAR_R");
+    std::string seen;
+    ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
+    EXPECT_NE(seen.find("\"pipe.dat\" cannot be read as raw data: it is not a"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("named pipe"), std::string::npos) << seen;
+    EXPECT_TRUE(s.screen().contains("Data Missing")) << s.screen().text();
+    auto name_raw_data = [&](const char* name) {
+        s.send_text("A");
+        s.send_keys({"Enter"});
+        EXPECT_TRUE(s.wait_for_text("Enter Raw Data File Name")) << s.screen().text();
+        s.send_text(name);
+        s.send_keys({"Enter"});
+    };
+    name_raw_data("dir.dat");
+    seen.clear();
+    ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
+    EXPECT_NE(seen.find("\"dir.dat\" cannot be read as raw data"), std::string::npos) << seen;
+    name_raw_data("none.dat");
+    seen.clear();
+    ASSERT_TRUE(reach_main_menu(s, seen)) << s.screen().text();
+    EXPECT_EQ(seen.find("cannot be read as raw data"), std::string::npos) << seen;
+    EXPECT_TRUE(s.screen().contains("Data Missing")) << s.screen().text();
+    name_raw_data("shaft.dat");
+    ASSERT_TRUE(s.wait_for_text("Valid Chart?                  Yes")) << s.screen().text();
+    leave_qvz(s);
+}
+
 // Names with blanks and letters beyond ASCII: picked from the list, typed, and saved under
 // the name as typed (UTF-8 on disk).
 TEST_F(FilesE2E, NamesWithBlanksAndLettersBeyondAsciiArePickedTypedAndSavedWhole) {
