@@ -222,6 +222,7 @@ struct PresetCase {
     int raw_ok, type_selected, valid, ready, state;
     const char* disabled;  // keys of response rows A, B, D: '#' when disabled
     bool says_unavailable = false;  // a type this build cannot draw is named, and a key dismisses the box
+    bool says_unreadable = false;   // the raw data name leads to no readable file: a box says why
 };
 
 TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
@@ -237,7 +238,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
     const PresetCase cases[] = {
         {{}, 0, 0, 0, 0, 0, "AB#"},
         {{"missing.dat"}, 0, 0, 0, 0, 0, "AB#"},
-        {{"adir", "XBAR_R"}, 0, 1, 0, 0, 0, "AB#"},
+        {{"adir", "XBAR_R"}, 0, 1, 0, 0, 0, "AB#", false, true},
         {{"shaft.dat"}, 1, 0, 0, 0, 0, "#B#"},
         {{"shaft.dat", "XBAR_R"}, 1, 1, 1, 1, 0, "##D"},
         {{"shaft.dat", "NOPE"}, 1, 0, 0, 0, 0, "#B#"},
@@ -258,12 +259,13 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         // Leave at once: Esc, then "yes". The menu's keys are read off the last screen shown
         // before the question.
         std::string keys;
-        bool unavailable_shown = false;
+        bool unavailable_shown = false, unreadable_shown = false;
         con_->on_present = [&](const TextScreen& s) {
             std::string all;
             for (const Cell& cell : s.cells) all.push_back(static_cast<char>(cell.ch));
             if (!unbuilt.empty() && all.find(unbuilt_text) != std::string::npos)
                 unavailable_shown = true;
+            if (all.find("\"adir\" cannot be read as raw data") != std::string::npos) unreadable_shown = true;
             if (all.find("Exit Program?") != std::string::npos) return;
             keys.clear();
             for (const char* item : {" Select Raw Data File", " Select Chart Type", ". Pattern Search"}) {
@@ -276,6 +278,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         // A pattern file named on the command line is summarised first (or reported missing).
         if (c.args.size() == 3) con_->key(' ');
         if (c.says_unavailable) con_->key(' ');
+        if (c.says_unreadable) con_->key(' ');
         // "-d": the slide show first, ended by a key before its first chart, which still
         // waits for a key.
         if (c.args.size() == 2 && c.args[0] == "-d") con_->key('x').key(' ');
@@ -290,6 +293,7 @@ TEST_F(Dialogs, CommandLinePresetFromZeroToThreeArguments) {
         EXPECT_EQ(current_status.search_state, c.state) << what;
         EXPECT_EQ(keys, c.disabled) << what;
         EXPECT_EQ(unavailable_shown, c.says_unavailable) << what;
+        EXPECT_EQ(unreadable_shown, c.says_unreadable) << what;
         EXPECT_TRUE(con_->script_empty()) << what;
     }
 }
