@@ -9,7 +9,8 @@
 //                       [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types]
 //                       [--one-direction] [--chart-types] [--peers]
 //                       [--bound SIZE [--threshold-noise MODEL] | --trend-bound SLOPE |
-//                        --cycle-bound [--threshold-noise MODEL]]
+//                        --cycle-bound [--threshold-noise MODEL] |
+//                        --shift-trend-bound [--trend-weights a,b,..] [--threshold-noise MODEL]]
 //                       [--train-charts N]
 //                       [--sweep | --sweep-overlaps | --sweep-type T [--levels a,b,..]]
 // --noise picks the charts' noise (gaussian, uniform, student5, ar1, rounded; all: every
@@ -55,6 +56,16 @@
 // by its best window, at thresholds where 3%, 5% and 10% of the in-control charts of
 // --threshold-noise (ar1 when left out) alarm; clear cycles and cycles of 2 sigma found under
 // each model --noise names.
+// --shift-trend-bound instead asks whether one threshold of a score of the shift networks'
+// own inputs can find clear shifts, keep in-control charts quiet and leave clear trends
+// alone: each shift network's lookup table (learned on shifts of 2 to 3 sigma against
+// in-control charts of every noise model and the windows over at least half of a clear trend
+// of the table's direction, those weighing each of --trend-weights in turn, 1 and 4 when left
+// out; seed + 7), each chart counted by its best window, at thresholds where 5%, 10% and 20%
+// of the in-control charts of --threshold-noise (ar1 when left out) alarm: under every noise
+// model the in-control charts alarming, clear shifts found and clear trends (0.1 to 0.25
+// sigma per point, 30 to 60 points) with a window above the threshold, in the trend's
+// direction, over at least half of the trend.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -694,6 +705,28 @@ void best_windows(const std::vector<window_score>& scores, const planted_chart& 
     });
 }
 
+// The best value of each score over the windows of a planted chart that cover at least half
+// of the planted span, in the planted direction: the chart's pattern is seen by that score
+// when it is above the score's threshold.
+void best_over_span(const std::vector<window_score>& scores, const planted_chart& c, window_tables& windows,
+                    std::vector<double>& best) {
+    const double direction = direction_of(c);
+    const int need = (c.last - c.first + 2) / 2;
+    best.assign(scores.size(), -1e300);
+    each_window(c.x, windows, [&](int len, int b, const window_feature_record& f) {
+        if (overlap(c.first, c.last, b, b + len - 1) < need) return;
+        const window_feature_record m = mirrored(f);
+        for (std::size_t s = 0; s < scores.size(); ++s) best[s] = std::max(best[s], scores[s](f, m, direction));
+    });
+}
+
+// A grid's lookup table as a score, the plain statistic ordering the windows of one cell.
+std::function<double(const window_feature_record&)> lookup_score(const input_grid& grid, const ratio_table& table) {
+    return [&grid, &table](const window_feature_record& f) {
+        return table.score(grid.cell(f)) + 1e-6 * grid.within_cell(f);
+    };
+}
+
 // Chart-level detection of shifts or trends of `size` by the best window of each score of a
 // network's own inputs: lookup tables of the likelihood ratio over each network's inputs
 // (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
@@ -708,11 +741,7 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
     auto windows = std::make_unique<window_tables>();
 
     std::vector<window_score> scores;
-    auto table_score = [&](std::size_t g) {
-        return [&, g](const window_feature_record& f) {
-            return tables[g].score(grids[g].cell(f)) + 1e-6 * grids[g].within_cell(f);
-        };
-    };
+    auto table_score = [&](std::size_t g) { return lookup_score(grids[g], tables[g]); };
     for (std::size_t g = 0; g < grids.size(); ++g)
         scores.push_back({std::string(grids[g].network) + " inputs: lookup table, both ways", grids[g].orientation,
                           table_score(g)});
@@ -847,11 +876,7 @@ void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, 
     const std::vector<ratio_table> tables =
         learn_tables(bound_kind::shift, seed, train_charts, size, grids, table_models);
     auto windows = std::make_unique<window_tables>();
-    auto table_score = [&](std::size_t g) {
-        return [&, g](const window_feature_record& f) {
-            return tables[g].score(grids[g].cell(f)) + 1e-6 * grids[g].within_cell(f);
-        };
-    };
+    auto table_score = [&](std::size_t g) { return lookup_score(grids[g], tables[g]); };
     auto network_score = [](int slot) {
         return [slot](const window_feature_record& f) {
             const network_shape& shape = network_shapes[slot];
@@ -925,15 +950,8 @@ void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, 
             for (int k = 0; k < charts; ++k) {
                 const double magnitude = lo == hi ? lo : rng.uniform(lo, hi);
                 const planted_chart c = shift_chart(rng, k % 2 ? -magnitude : magnitude);
-                const double direction = direction_of(c);
-                const int need = (c.last - c.first + 2) / 2;
-                std::vector<double> best(scores.size(), -1e300);
-                each_window(c.x, *windows, [&](int len, int b, const window_feature_record& f) {
-                    if (overlap(c.first, c.last, b, b + len - 1) < need) return;
-                    const window_feature_record m = mirrored(f);
-                    for (std::size_t s = 0; s < scores.size(); ++s)
-                        best[s] = std::max(best[s], scores[s](f, m, direction));
-                });
+                std::vector<double> best;
+                best_over_span(scores, c, *windows, best);
                 const int change = c.first + 10;
                 for (int i = 0; i < share_count; ++i) {
                     for (std::size_t s = 0; s < scores.size(); ++s) found[s][i] += best[s] > levels[s][i];
@@ -954,6 +972,155 @@ void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, 
         }
         std::fflush(stdout);
     }
+}
+// Whether one threshold of any score of the shift networks' own inputs can find the clear
+// shifts under every noise model, keep the in-control charts of `threshold_model` quiet and
+// leave the clear trends of the same direction alone. Each shift network's lookup table is
+// learned on train_charts charts of each kind of seed + 7, the noise models in turn, the
+// direction alternating: over the pattern, the windows over a shift of 2 to 3 sigma that hold
+// the change with at least 3 points each side; against it, every window of an in-control
+// chart (and its mirror image) and, with each weight of `trend_weights`, the windows over at
+// least half of a trend of 0.1 to 0.25 sigma per point (30 to 60 points) in the table's
+// direction. Each chart counts by its best window of ten or more points; the thresholds are
+// set so that 5%, 10% and 20% of the reporting seed's in-control charts of threshold_model
+// alarm, and at them, under every noise model, the in-control charts alarming, the clear
+// shifts found (a window above the threshold in the planted direction over at least half of
+// the planted span) and the clear trends reported as a shift of their direction (the same,
+// over the trend) are counted.
+void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
+                              const std::vector<double>& trend_weights, noise_model threshold_model) {
+    const std::vector<input_grid> grids = bound_grids(bound_kind::shift);
+    // Per grid the window counts of each cell: over shifts, in-control, over trends.
+    struct cell_counts {
+        std::vector<double> shift, in_control, trend;
+    };
+    std::vector<cell_counts> seen;
+    for (const input_grid& g : grids)
+        seen.push_back({std::vector<double>(g.cells), std::vector<double>(g.cells), std::vector<double>(g.cells)});
+    auto windows = std::make_unique<window_tables>();
+    random_source train(seed + 7);
+    for (int k = 0; k < train_charts; ++k) {
+        set_chart_noise(noise_model(k % noise_model_count));
+        const double direction = k % 2 ? -1.0 : 1.0;
+        const planted_chart s = shift_chart(train, direction * train.uniform(2.0, 3.0));
+        const int change = s.first + 10;
+        each_window(s.x, *windows, [&](int len, int b, const window_feature_record& f) {
+            if (!over_pattern(bound_kind::shift, s, change, len, b)) return;
+            const window_feature_record m = mirrored(f);
+            for (std::size_t g = 0; g < grids.size(); ++g)
+                seen[g].shift[std::size_t(grids[g].cell(direction == grids[g].orientation ? f : m))] += 1.0;
+        });
+        each_window(in_control_chart(train).x, *windows, [&](int, int, const window_feature_record& f) {
+            const window_feature_record m = mirrored(f);
+            for (std::size_t g = 0; g < grids.size(); ++g) {
+                seen[g].in_control[std::size_t(grids[g].cell(f))] += 1.0;
+                seen[g].in_control[std::size_t(grids[g].cell(m))] += 1.0;
+            }
+        });
+        const planted_chart t = trend_chart(train, direction * train.uniform(0.1, 0.25));
+        const int need = (t.last - t.first + 2) / 2;
+        each_window(t.x, *windows, [&](int len, int b, const window_feature_record& f) {
+            if (overlap(t.first, t.last, b, b + len - 1) < need) return;
+            const window_feature_record m = mirrored(f);
+            for (std::size_t g = 0; g < grids.size(); ++g)
+                seen[g].trend[std::size_t(grids[g].cell(direction == grids[g].orientation ? f : m))] += 1.0;
+        });
+    }
+
+    // Per weight the two tables, then their scores: each table both ways, and the pair.
+    std::vector<ratio_table> tables;
+    tables.reserve(trend_weights.size() * grids.size());
+    for (double w : trend_weights)
+        for (std::size_t g = 0; g < grids.size(); ++g) {
+            ratio_table& table = tables.emplace_back(grids[g].cells);
+            table.pos = seen[g].shift;
+            for (std::size_t i = 0; i < table.neg.size(); ++i)
+                table.neg[i] = seen[g].in_control[i] + w * seen[g].trend[i];
+            table.finish();
+        }
+    std::vector<window_score> scores;
+    std::vector<double> weight_of;
+    for (std::size_t i = 0; i < trend_weights.size(); ++i) {
+        const ratio_table& up = tables[i * 2];
+        const ratio_table& down = tables[i * 2 + 1];
+        scores.push_back({"both tables, each for its own direction", 0.0, lookup_score(grids[0], up),
+                          lookup_score(grids[1], down)});
+        scores.push_back({"shift_up table, both ways", grids[0].orientation, lookup_score(grids[0], up)});
+        scores.push_back({"shift_down table, both ways", grids[1].orientation, lookup_score(grids[1], down)});
+        weight_of.insert(weight_of.end(), 3, trend_weights[i]);
+    }
+    const double shares[] = {0.05, 0.1, 0.2};
+    constexpr int share_count = 3;
+
+    // The thresholds, on the in-control charts of the threshold's noise model.
+    set_chart_noise(threshold_model);
+    std::vector<std::vector<double>> levels(scores.size());
+    {
+        random_source rng(seed);
+        std::vector<std::vector<double>> in_best(scores.size());
+        std::vector<double> any, near;
+        for (int k = 0; k < charts; ++k) {
+            best_windows(scores, in_control_chart(rng), 0.0, -1, *windows, any, near);
+            for (std::size_t s = 0; s < scores.size(); ++s) in_best[s].push_back(any[s]);
+        }
+        for (std::size_t s = 0; s < scores.size(); ++s)
+            for (double share : shares) levels[s].push_back(level_for_share(in_best[s], share));
+    }
+
+    std::printf("Shift tables learned on %d charts with a shift of 2-3 sigma, %d in-control charts and %d charts with "
+                "a trend of 0.1-0.25 sigma per point of seed %llu (every noise model in turn), the windows over at "
+                "least half of a trend of the table's direction weighing as given against it; every threshold set so "
+                "that 5%% / 10%% / 20%% of %d in-control %s charts (seed %llu) alarm; each chart counted by its best "
+                "window of ten or more points. Detected: a window above the threshold in the planted direction over "
+                "at least half of the planted span; %d charts per cell, the same seed.\n\n",
+                train_charts, train_charts, train_charts, static_cast<unsigned long long>(seed + 7), charts,
+                noise_model_name[int(threshold_model)], static_cast<unsigned long long>(seed), charts);
+    std::printf("| Trend weight | Noise | Score | in-control charts alarming | shifts 2-3 sigma detected | trends "
+                "0.1-0.25 sigma/point reported as a shift |\n|---|---|---|---|---|---|\n");
+    std::vector<std::vector<std::string>> lines(scores.size());
+    for (int model = 0; model < noise_model_count; ++model) {
+        set_chart_noise(noise_model(model));
+        random_source rng(seed);
+        std::vector<std::vector<int>> alarmed(scores.size(), std::vector<int>(share_count));
+        std::vector<double> any, near;
+        for (int k = 0; k < charts; ++k) {
+            best_windows(scores, in_control_chart(rng), 0.0, -1, *windows, any, near);
+            for (std::size_t s = 0; s < scores.size(); ++s)
+                for (int i = 0; i < share_count; ++i) alarmed[s][i] += any[s] > levels[s][i];
+        }
+        // One set of planted charts, the direction alternating from chart to chart.
+        auto seen_over = [&](auto make) {
+            std::vector<std::vector<int>> found(scores.size(), std::vector<int>(share_count));
+            std::vector<double> best;
+            for (int k = 0; k < charts; ++k) {
+                best_over_span(scores, make(k % 2 ? -1.0 : 1.0), *windows, best);
+                for (std::size_t s = 0; s < scores.size(); ++s)
+                    for (int i = 0; i < share_count; ++i) found[s][i] += best[s] > levels[s][i];
+            }
+            return found;
+        };
+        const auto shifts = seen_over([&](double d) { return shift_chart(rng, d * rng.uniform(2.0, 3.0)); });
+        const auto trends = seen_over([&](double d) { return trend_chart(rng, d * rng.uniform(0.1, 0.25)); });
+        for (std::size_t s = 0; s < scores.size(); ++s) {
+            std::string line;
+            char part[256];
+            std::snprintf(part, sizeof part, "| %g | %s | %s |", weight_of[s], noise_model_name[model],
+                          scores[s].name.c_str());
+            line += part;
+            for (const std::vector<int>* counts : {&std::as_const(alarmed[s]), &shifts[s], &trends[s]}) {
+                for (int i = 0; i < share_count; ++i) {
+                    std::snprintf(part, sizeof part, "%s%.1f%%", i ? " / " : " ", pct((*counts)[std::size_t(i)], charts));
+                    line += part;
+                }
+                line += " |";
+            }
+            lines[s].push_back(line);
+        }
+    }
+    // By weight and score, then noise model.
+    for (const auto& rows : lines)
+        for (const std::string& line : rows) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
 }
 }  // namespace
 
@@ -1323,7 +1490,8 @@ int main(int argc, char** argv) {
     double bound_size = 0.0, trend_bound_slope = 0.0;
     bool sweep_thresholds = false, sweep_overlaps = false, chart_types = false, peers = false, symmetry = false;
     int sweep_one_type = 0;
-    bool cycle_bound = false;
+    bool cycle_bound = false, shift_trend_bound = false;
+    std::vector<double> trend_weights = {1.0, 4.0};
     std::vector<float> levels, thresholds;
     std::vector<noise_model> models = {noise_model::gaussian};
     std::string cfg = std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg";
@@ -1362,6 +1530,17 @@ int main(int argc, char** argv) {
             trend_bound_slope = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--cycle-bound"))
             cycle_bound = true;
+        else if (!std::strcmp(argv[i], "--shift-trend-bound"))
+            shift_trend_bound = true;
+        else if (!std::strcmp(argv[i], "--trend-weights") && i + 1 < argc) {
+            trend_weights.clear();
+            for (char* p = argv[++i]; *p;) {
+                trend_weights.push_back(std::max(0.0, std::strtod(p, &p)));
+                if (*p != ',') break;
+                ++p;
+            }
+            if (trend_weights.empty()) trend_weights.push_back(1.0);
+        }
         else if (!std::strcmp(argv[i], "--peers"))
             peers = true;
         else if (!std::strcmp(argv[i], "--chart-types"))
@@ -1394,7 +1573,7 @@ int main(int argc, char** argv) {
             }
         }
         else {
-            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types] [--one-direction] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e] [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types] [--one-direction] [--chart-types] [--peers] [--bound SIZE [--threshold-noise MODEL]] [--trend-bound SLOPE] [--cycle-bound] [--shift-trend-bound [--trend-weights a,b,..]] [--train-charts N] [--sweep|--sweep-overlaps|--sweep-type T [--levels a,b,..]]\n", argv[0]);
             return 2;
         }
     }
@@ -1419,6 +1598,11 @@ int main(int argc, char** argv) {
         else
             report_bound(seed, charts, train_charts ? train_charts : 3 * charts, bound_size, bound_kind::shift,
                          models.front());
+        return 0;
+    }
+    if (shift_trend_bound) {
+        report_shift_trend_bound(seed, charts, train_charts ? train_charts : 3 * charts, trend_weights,
+                                 threshold_noise >= 0 ? noise_model(threshold_noise) : noise_model::ar1);
         return 0;
     }
     if (cycle_bound) {
