@@ -58,10 +58,11 @@
 // each model --noise names.
 // --shift-trend-bound instead asks whether one threshold of a score of the shift networks'
 // own inputs can find clear shifts, keep in-control charts quiet and leave clear trends
-// alone: each shift network's lookup table (learned on shifts of 2 to 3 sigma against
-// in-control charts of every noise model and the windows over at least half of a clear trend
-// of the table's direction, those weighing each of --trend-weights in turn, 1 and 4 when left
-// out; seed + 7), each chart counted by its best window, at thresholds where 5%, 10% and 20%
+// alone: each shift network's lookup table and a finer one over the length, step t and line
+// that both networks have (learned on shifts of 2 to 3 sigma against in-control charts of
+// every noise model and the windows over at least half of a clear trend of the table's
+// direction, those weighing each of --trend-weights in turn, 1 and 4 when left out;
+// seed + 7), each chart counted by its best window, at thresholds where 5%, 10% and 20%
 // of the in-control charts of --threshold-noise (ar1 when left out) alarm: under every noise
 // model the in-control charts alarming, clear shifts found and clear trends (0.1 to 0.25
 // sigma per point, 30 to 60 points) with a window above the threshold, in the trend's
@@ -989,7 +990,9 @@ void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, 
 // over the trend) are counted.
 void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
                               const std::vector<double>& trend_weights, noise_model threshold_model) {
-    const std::vector<input_grid> grids = bound_grids(bound_kind::shift);
+    // The two networks' grids, then the finer grid of the inputs they share.
+    std::vector<input_grid> grids = bound_grids(bound_kind::shift);
+    grids.push_back(shift_step_line_grid());
     // Per grid the window counts of each cell: over shifts, in-control, over trends.
     struct cell_counts {
         std::vector<double> shift, in_control, trend;
@@ -1027,7 +1030,7 @@ void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
         });
     }
 
-    // Per weight the two tables, then their scores: each table both ways, and the pair.
+    // Per weight the tables, then their scores: the pair, each table both ways.
     std::vector<ratio_table> tables;
     tables.reserve(trend_weights.size() * grids.size());
     for (double w : trend_weights)
@@ -1041,13 +1044,16 @@ void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
     std::vector<window_score> scores;
     std::vector<double> weight_of;
     for (std::size_t i = 0; i < trend_weights.size(); ++i) {
-        const ratio_table& up = tables[i * 2];
-        const ratio_table& down = tables[i * 2 + 1];
+        const ratio_table& up = tables[i * grids.size()];
+        const ratio_table& down = tables[i * grids.size() + 1];
+        const ratio_table& fine = tables[i * grids.size() + 2];
         scores.push_back({"both tables, each for its own direction", 0.0, lookup_score(grids[0], up),
                           lookup_score(grids[1], down)});
         scores.push_back({"shift_up table, both ways", grids[0].orientation, lookup_score(grids[0], up)});
         scores.push_back({"shift_down table, both ways", grids[1].orientation, lookup_score(grids[1], down)});
-        weight_of.insert(weight_of.end(), 3, trend_weights[i]);
+        scores.push_back({"finer table of the length, step t and line, both ways", grids[2].orientation,
+                          lookup_score(grids[2], fine)});
+        weight_of.insert(weight_of.end(), 4, trend_weights[i]);
     }
     const double shares[] = {0.05, 0.1, 0.2};
     constexpr int share_count = 3;

@@ -105,7 +105,21 @@ int shift_down_cell(const window_feature_record& f) {
     return shift_grid(len, -step_t(f), -line_correlation(f, len), 2.0 * f[6] - 1.0);
 }
 
+constexpr int step_line_cells = 19 * 45 * 30;
+int step_line_cell(const window_feature_record& f) {
+    const double len = length_from_steps(f);
+    const double a = double(f[0]) * f[0], c = double(f[1]) * f[1];
+    const double step_r = a + c > 0.0 ? (c - a) / (a + c) : 0.0;
+    const double ratio = std::fabs(step_r) > 1e-9 ? line_correlation(f, len) / step_r : 0.0;
+    const int il = std::clamp((int(std::lround(len)) - 10) / 5, 0, 18);
+    return (il * 45 + bin(step_t(f), -3.0, 12.0, 45)) * 30 + bin(ratio, 0.0, 1.5, 30);
+}
+
 }  // namespace
+
+input_grid shift_step_line_grid() {
+    return {"shift_up", 2, 1.0, step_line_cells, step_line_cell, shift_up_order};
+}
 
 std::vector<input_grid> shift_grids() {
     return {{"shift_up", 2, 1.0, shift_grid_cells * 4, shift_up_cell, shift_up_order},

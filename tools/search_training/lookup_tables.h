@@ -69,6 +69,11 @@ struct input_grid {
 // (inc_trend, then dec_trend).
 std::vector<input_grid> shift_grids();
 std::vector<input_grid> trend_grids();
+// A finer grid over the inputs both shift networks have (f0, f1, f3), for a window seen as
+// rising: the window's length in steps of five points, the centred step t up to 12 and the
+// ratio of the line correlation to the centred step correlation (about 0.87 for a step in the
+// middle of the window, 1.15 for a straight line), in steps of 0.05.
+input_grid shift_step_line_grid();
 
 // A lookup table of the likelihood ratio of a window over a planted pattern against an
 // in-control window, cell by cell, from weighted counts. A cell seen in neither set scores
