@@ -836,6 +836,15 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             if (*p == ',') ++p;
         }
     };
+    // "A" or "A,B" into a and b; a second number left out is `fallback`. True when there
+    // were two.
+    auto read_pair = [](const char* text, double fallback, double& a, double& b) {
+        char* p = nullptr;
+        a = std::strtod(text, &p);
+        const bool two = *p == ',';
+        b = two ? std::strtod(p + 1, nullptr) : fallback;
+        return two;
+    };
     for (int i = first; i < argc; ++i) {
         const char* o = argv[i];
         const bool has_value = i + 1 < argc;
@@ -908,19 +917,17 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             const int v = std::atoi(argv[++i]);
             each([&](training_config& c) { c.rounds = v; });
         } else if (is("--hard-per-type")) {
-            char* p = argv[++i];
-            const int a = int(std::strtol(p, &p, 10));
-            const int b = *p == ',' ? int(std::strtol(p + 1, nullptr, 10)) : a;
-            each([&](training_config& c) { c.hard_per_type = a, c.other_hard_per_type = b; });
+            double a = 0.0, b = 0.0;
+            if (!read_pair(argv[++i], 0.0, a, b)) b = a;
+            each([&](training_config& c) { c.hard_per_type = int(a), c.other_hard_per_type = int(b); });
         } else if (is("--hard-weight")) {
-            char* p = argv[++i];
-            const double a = std::strtod(p, &p);
-            const double b = *p == ',' ? std::strtod(p + 1, nullptr) : a;
+            double a = 0.0, b = 0.0;
+            if (!read_pair(argv[++i], 0.0, a, b)) b = a;
             each([&](training_config& c) { c.hard_weight = a, c.other_hard_weight = b; });
         } else if (is("--mined-positives")) {
-            char* p = argv[++i];
-            const int k = int(std::strtol(p, &p, 10));
-            const double w = *p == ',' ? std::strtod(p + 1, nullptr) : 1.0;
+            double count = 0.0, w = 0.0;
+            read_pair(argv[++i], 1.0, count, w);
+            const int k = int(count);
             if (k < 0 || !(w > 0.0)) {
                 error = "--mined-positives takes a count of at least 0 and a positive weight";
                 return false;
@@ -977,13 +984,11 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             each([&](training_config& c) { c.step_reference_trend_weight = v; });
         } else if (is("--step-reference-t") || is("--step-reference-line")) {
             const bool t = !std::strcmp(o, "--step-reference-t");
-            char* p = argv[++i];
-            const double a = std::strtod(p, &p);
-            if (*p != ',') {
+            double a = 0.0, b = 0.0;
+            if (!read_pair(argv[++i], 0.0, a, b)) {
                 error = std::string(o) + " takes two numbers";
                 return false;
             }
-            const double b = std::strtod(p + 1, nullptr);
             if (t && b <= 0.0) {
                 error = "--step-reference-t takes a positive width";
                 return false;
@@ -1010,18 +1015,17 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             const double v = std::strtod(argv[++i], nullptr);
             each([&](training_config& c) { c.distill_top_weight = v; });
         } else if (is("--distill-trends")) {
-            char* p = argv[++i];
-            const double a = std::strtod(p, &p);
-            const double b = *p == ',' ? std::strtod(p + 1, nullptr) : 1.0;
+            double a = 0.0, b = 0.0;
+            read_pair(argv[++i], 1.0, a, b);
             each([&](training_config& c) { c.distill_trend_weight = a, c.distill_fit_trend_weight = b; });
         } else if (is("--distill-noise-weights")) {
             double w[noise_model_count] = {};
             read_list(argv[++i], w);
             each([&](training_config& c) { std::copy(std::begin(w), std::end(w), c.distill_noise_weight); });
         } else if (is("--distill-fit")) {
-            char* p = argv[++i];
-            const int steps = int(std::strtol(p, &p, 10));
-            const double rate = *p == ',' ? std::strtod(p + 1, nullptr) : 0.0;
+            double count = 0.0, rate = 0.0;
+            read_pair(argv[++i], 0.0, count, rate);
+            const int steps = int(count);
             if (steps < 0 || !(rate > 0.0)) {
                 error = "--distill-fit takes steps and a positive rate";
                 return false;
@@ -1029,13 +1033,11 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             each([&](training_config& c) { c.distill_steps = steps, c.distill_rate = rate; });
         } else if (is("--distill-sizes") || is("--distill-level")) {
             const bool sizes = !std::strcmp(o, "--distill-sizes");
-            char* p = argv[++i];
-            const double a = std::strtod(p, &p);
-            if (*p != ',') {
+            double a = 0.0, b = 0.0;
+            if (!read_pair(argv[++i], 0.0, a, b)) {
                 error = std::string(o) + " takes two numbers";
                 return false;
             }
-            const double b = std::strtod(p + 1, nullptr);
             if (sizes ? !(a > 0.0 && b >= a) : !(a > 0.0 && a < 1.0 && b > 0.0)) {
                 error = sizes ? "--distill-sizes takes sizes 0 < LO <= HI"
                               : "--distill-level takes a share between 0 and 1 and a positive width";
