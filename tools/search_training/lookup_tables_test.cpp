@@ -61,6 +61,36 @@ TEST(LookupTables, StepTemplatesGiveTheLengthAndTheStepsSign) {
     EXPECT_EQ(windows, 91 * 92 / 2);  // every window of ten or more of the 100 points
 }
 
+// The finer shift cells part a step from a straight line by the ratio of the line
+// correlation to the step correlation: sqrt(3) / 2 for a step in the middle, 2 / sqrt(3) for
+// a line, in cells of 0.05 (the last of every 30); a step down seen mirrored is the step up.
+TEST(LookupTables, FinerShiftCellsPartAStepFromALine) {
+    auto tables = std::make_unique<window_tables>();
+    const input_grid grid = shift_step_line_grid();
+    auto whole_window_cell = [&](const std::vector<float>& x) {
+        int cell = -1;
+        each_window(x, *tables, [&](int len, int, const window_feature_record& f) {
+            if (len == int(x.size())) cell = grid.cell(f);
+        });
+        return cell;
+    };
+    std::vector<float> step(40), line(40), step_down(40);
+    for (int k = 0; k < 40; ++k) {
+        step[k] = k < 20 ? 0.0f : 1.0f;
+        step_down[k] = -step[k];
+        line[k] = 0.1f * float(k);
+    }
+    const int at_step = whole_window_cell(step), at_line = whole_window_cell(line);
+    EXPECT_EQ(at_step % 30, int(std::sqrt(3.0) / 2.0 / 0.05));
+    EXPECT_EQ(at_line % 30, int(2.0 / std::sqrt(3.0) / 0.05));
+    EXPECT_EQ(at_step / 30 / 45, at_line / 30 / 45);  // the same length cell
+    window_feature_record down{};
+    each_window(step_down, *tables, [&](int len, int, const window_feature_record& f) {
+        if (len == 40) down = f;
+    });
+    EXPECT_EQ(grid.cell(mirrored(down)), at_step);
+}
+
 TEST(LookupTables, RatioTableScoresCellsByWhereTheyWereSeen) {
     ratio_table t(3);
     t.pos[0] = 50.0, t.neg[0] = 1.0;    // mostly over the pattern
