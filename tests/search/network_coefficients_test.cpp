@@ -185,7 +185,7 @@ TEST(NetworkTraining, DistillationTrainsTheShiftNetworkAloneAndIsRecorded) {
     const std::string base = train("", "distill_a.cpp");
     const std::string distilled = train("--net 3 --distill 2 --distill-sizes 2,3 --distill-trends 4,2 "
                                         "--distill-noise-weights 1,1,1,4,1 --distill-level 0.2,1.5 "
-                                        "--distill-top-weight 5 --distill-fit 20,0.01 --joint-batch 500",
+                                        "--distill-top-weight 5 --distill-fit 20,0.01 --distill-fine --joint-batch 500",
                                         "distill_b.cpp");
     ASSERT_FALSE(base.empty());
     ASSERT_FALSE(distilled.empty());
@@ -199,7 +199,7 @@ TEST(NetworkTraining, DistillationTrainsTheShiftNetworkAloneAndIsRecorded) {
     const std::string options = distilled.substr(at, eol - at);
     EXPECT_NE(options.find("--net 3 --joint-batch 500 --distill 2 --distill-sizes 2,3 --distill-trends 4,2 "
                            "--distill-noise-weights 1,1,1,4,1 --distill-level 0.2,1.5 --distill-top-weight 5 "
-                           "--distill-fit 20,0.01"),
+                           "--distill-fit 20,0.01 --distill-fine"),
               std::string::npos)
         << options;
     const std::string out = std::string(QVZ_BINARY_DIR) + "/distill_c.cpp";

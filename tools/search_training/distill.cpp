@@ -16,12 +16,14 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
     // network's direction (shift_down's grid, of the mirror image for shift_up), the same for
     // both. A trend network's: the cells over its own inputs.
     const bool trend = slot < 2;
-    const input_grid grid = trend ? trend_grids()[slot] : shift_grids()[1];
+    const bool fine = !trend && config.distill_fine;
+    const input_grid grid = trend ? trend_grids()[slot] : fine ? shift_step_line_grid() : shift_grids()[1];
     const bool up = slot == 0 || slot == 2;
     // A trend may be reported from seven points on, so its network sees those windows too.
     const int shortest = trend ? pattern_min_length[slot + 1] : 10;
     auto cell_of = [&](const window_feature_record& f) {
-        return grid.cell(!trend && up ? mirrored(f) : f);
+        // shift_down's grid sees windows falling, the finer grid rising.
+        return grid.cell(!trend && (fine ? !up : up) ? mirrored(f) : f);
     };
     ratio_table table(grid.cells);
     auto tables = std::make_unique<window_tables>();

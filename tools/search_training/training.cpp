@@ -1018,6 +1018,9 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
             double a = 0.0, b = 0.0;
             read_pair(argv[++i], 1.0, a, b);
             each([&](training_config& c) { c.distill_trend_weight = a, c.distill_fit_trend_weight = b; });
+        } else if (!std::strcmp(o, "--distill-fine") || !std::strcmp(o, "--no-distill-fine")) {
+            const bool v = !std::strcmp(o, "--distill-fine");
+            each([&](training_config& c) { c.distill_fine = v; });
         } else if (is("--distill-noise-weights")) {
             double w[noise_model_count] = {};
             read_list(argv[++i], w);
@@ -1128,6 +1131,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--distill-level", "%g,%g", c.distill_share, c.distill_width);
     add("--distill-top-weight", "%g", c.distill_top_weight);
     add("--distill-fit", "%d,%g", c.distill_steps, c.distill_rate);
+    v.emplace_back(c.distill_fine ? "--distill-fine" : "--no-distill-fine", "");
     return v;
 }
 
@@ -1179,7 +1183,8 @@ std::string training_options(const training_plan& plan) {
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",
                              "--step-reference", "--step-reference-t", "--step-reference-line",
                              "--step-reference-trends", "--distill", "--distill-sizes", "--distill-trends",
-                             "--distill-noise-weights", "--distill-level", "--distill-top-weight", "--distill-fit", "--mirror",
+                             "--distill-noise-weights", "--distill-level", "--distill-top-weight", "--distill-fit", "--distill-fine",
+                             "--mirror",
                              "--mirror-of"})
         put(name, when::changed);
     if (config.charts <= 0) chart_networks();

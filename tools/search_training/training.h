@@ -154,6 +154,9 @@ struct training_config {
     // The joint fit to the table's scores: its steps and rate (the joint fit's batches).
     int distill_steps = 1000;
     double distill_rate = 0.003;
+    // A shift network's table over the finer cells of the length, step t and the ratio of
+    // line to step correlation instead (shift_step_line_grid).
+    bool distill_fine = false;
 };
 
 // How one network's graph maps onto another's under the mirror image of a series (every
