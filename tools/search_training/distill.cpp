@@ -60,7 +60,7 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
             const int at = c.first + 10;  // a shift's first point of the new level
             return b + 3 <= at && at <= b + len - 3;
         }
-        const int common = std::min(c.last, b + len - 1) - std::max(c.first, b) + 1;
+        const int common = points_in_common(c.first, c.last, b, len);
         return 2 * common >= len && 2 * common >= c.last - c.first + 1;
     };
 
@@ -82,7 +82,7 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
             cells.push_back(cm);
             if (kind == 0) {
                 if (over_own(c, len, b)) table.pos[(direction > 0.0) == up ? cf : cm] += 1.0;
-            } else if (kind == 1 || std::min(c.last, b + len - 1) - std::max(c.first, b) + 1 >= need) {
+            } else if (kind == 1 || points_in_common(c.first, c.last, b, len) >= need) {
                 table.neg[cf] += w;
                 table.neg[cm] += w;
             }
@@ -128,7 +128,7 @@ std::vector<training_sample> make_distill_set(int slot, const training_config& c
     each_chart([&](int kind, int, const planted_chart& c, double) {
         const int need = (c.last - c.first + 2) / 2;
         each_window(c.x, *tables, [&](int len, int b, const window_feature_record& f) {
-            const bool over_other = kind == 2 && std::min(c.last, b + len - 1) - std::max(c.first, b) + 1 >= need;
+            const bool over_other = kind == 2 && points_in_common(c.first, c.last, b, len) >= need;
             const double factor = over_other ? config.distill_fit_trend_weight : 1.0;
             add(f, cells[i++], factor);
             add(mirrored(f), cells[i++], factor);

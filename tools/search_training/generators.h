@@ -75,6 +75,12 @@ struct planted_chart {
     int first = 0, last = -1;
 };
 
+// The points a window of len points from b shares with the span first..last (0 or less:
+// none).
+inline int points_in_common(int first, int last, int b, int len) {
+    return (last < b + len - 1 ? last : b + len - 1) - (first > b ? first : b) + 1;
+}
+
 planted_chart in_control_chart(random_source& rng, int n = 100);
 // A ramp of `slope` sigma per point over 30 to 60 points (down when slope < 0).
 planted_chart trend_chart(random_source& rng, double slope, int n = 100);

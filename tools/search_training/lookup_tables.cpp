@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 double level_for_share(std::vector<double> v, double share) {
     std::sort(v.begin(), v.end());
@@ -10,12 +9,12 @@ double level_for_share(std::vector<double> v, double share) {
     return v[k];
 }
 
+const int mirrored_feature[window_feature_count] = {1, 0, 2, 3, 4, 6, 5, 8, 7, 9, 10, 12, 11, 14, 13, 15, 16, 17, 18, 19};
+
 window_feature_record mirrored(const window_feature_record& f) {
-    window_feature_record m = f;
-    for (auto [a, b] : {std::pair{0, 1}, std::pair{5, 6}, std::pair{7, 8}, std::pair{11, 12}, std::pair{13, 14}})
-        std::swap(m[a], m[b]);
-    m[2] = -f[2];
-    m[3] = -f[3];
+    window_feature_record m;
+    for (int k = 0; k < window_feature_count; ++k)
+        m[k] = feature_changes_sign(k) ? -f[mirrored_feature[k]] : f[mirrored_feature[k]];
     return m;
 }
 

@@ -31,6 +31,10 @@ void each_window(const std::vector<float>& x, window_tables& t, Visit visit, int
 // rising and falling pair shares, their flags and the extremes' flags change places; the
 // line's intercept and slope change sign; the halves' spreads and the autocorrelations stay.
 window_feature_record mirrored(const window_feature_record& f);
+// The same feature by feature: feature k of the mirror image is feature mirrored_feature[k]
+// of the window, its sign changed where feature_changes_sign(k).
+extern const int mirrored_feature[window_feature_count];
+constexpr bool feature_changes_sign(int k) { return k == 2 || k == 3; }
 
 // What the features hold beyond themselves. The step templates give the window's length
 // (f0^2 + f1^2 = 4 (1 - 1/L)) and its centred step correlation ((f1^2 - f0^2) / (f0^2 +

@@ -70,7 +70,7 @@ std::vector<training_sample> make_step_reference_set(int slot, const training_co
                         training_sample s;
                         window_features(len, z, n, b, *tables, s.f);
                         const double t = step_evidence(s.f, sign, config);
-                        const int covered = std::min(c.last, b + len - 1) - std::max(c.first, b) + 1;
+                        const int covered = points_in_common(c.first, c.last, b, len);
                         const bool over_trend = kind == 2 && config.step_reference_trend_weight > 0.0 &&
                                                 2 * covered >= c.last - c.first + 1;
                         const bool close = std::fabs(t - config.step_reference_level) < near;

@@ -11,6 +11,10 @@
 #include <utility>
 
 #include "generators.h"
+#include "lookup_tables.h"
+
+// The score slot of each slot's mirror image: the pairs exchange their labels.
+constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
 
 std::vector<training_sample> make_training_set(const training_config& config) {
     random_source rng(config.seed);
@@ -28,8 +32,6 @@ std::vector<training_sample> make_training_set(const training_config& config) {
         s.pattern = pattern;
         data.push_back(s);
     };
-    // The mirror image's slots: the pairs exchange their labels.
-    static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
     while (int(data.size()) < config.windows) {
         const labelled_window w = make_training_window(rng, config.min_evidence, config.cycle_periods);
         int pattern = -1;
@@ -232,18 +234,9 @@ struct chart_window {
 };
 
 std::vector<chart_window> windows_of(const std::vector<float>& x, window_tables& t) {
-    const int n = int(x.size());
-    float z[max_search_points];
-    standardize_series(n, x.data(), z);
-    build_window_tables(n, z, t);
     std::vector<chart_window> out;
-    out.reserve(std::size_t(n) * n / 2);
-    for (int len = n; len >= 5; --len)
-        for (int b = 0; b + len <= n; ++b) {
-            chart_window w{b, len, {}};
-            window_features(len, z, n, b, t, w.f);
-            out.push_back(w);
-        }
+    out.reserve(x.size() * x.size() / 2);
+    each_window(x, t, [&](int len, int b, const window_feature_record& f) { out.push_back({b, len, f}); }, 5);
     return out;
 }
 
@@ -258,6 +251,24 @@ training_sample sample_of(const window_feature_record& f, int pattern, float wei
 }
 
 constexpr int shortest[window_score_count] = {7, 7, 10, 10, 8};
+
+// Of the windows in order of preference, the first `count` that overlap none taken before
+// them by more than half of the shorter one.
+std::vector<std::size_t> best_apart(const std::vector<chart_window>& ws, const std::vector<std::size_t>& order,
+                                    int count) {
+    std::vector<std::size_t> taken;
+    for (std::size_t i : order) {
+        if (int(taken.size()) >= count) break;
+        bool apart = true;
+        for (std::size_t j : taken) {
+            const int lo = std::max(ws[i].b, ws[j].b);
+            const int hi = std::min(ws[i].b + ws[i].len, ws[j].b + ws[j].len);
+            if (2 * (hi - lo) > std::min(ws[i].len, ws[j].len)) apart = false;
+        }
+        if (apart) taken.push_back(i);
+    }
+    return taken;
+}
 
 // The hard negatives of one in-control chart: per type, its best-scored windows that do not
 // overlap one another by more than half.
@@ -277,25 +288,14 @@ void add_hard_negatives(std::vector<training_sample>& data, const std::vector<ch
         const int need = (last - first + 2) / 2;
         for (std::size_t i = 0; i < ws.size(); ++i) {
             if (ws[i].len < shortest[k]) continue;
-            if (planted >= 0 &&
-                std::min(last, ws[i].b + ws[i].len - 1) - std::max(first, ws[i].b) + 1 < need)
-                continue;
+            if (planted >= 0 && points_in_common(first, last, ws[i].b, ws[i].len) < need) continue;
             order.push_back(i);
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
             return q[a * window_score_count + k] > q[b * window_score_count + k];
         });
-        std::vector<std::size_t> taken;
-        for (std::size_t i : order) {
-            if (int(taken.size()) >= (planted >= 0 ? config.other_hard_per_type : config.hard_per_type)) break;
-            bool apart = true;
-            for (std::size_t j : taken) {
-                const int lo = std::max(ws[i].b, ws[j].b);
-                const int hi = std::min(ws[i].b + ws[i].len, ws[j].b + ws[j].len);
-                if (2 * (hi - lo) > std::min(ws[i].len, ws[j].len)) apart = false;
-            }
-            if (!apart) continue;
-            taken.push_back(i);
+        for (std::size_t i :
+             best_apart(ws, order, planted >= 0 ? config.other_hard_per_type : config.hard_per_type)) {
             training_sample s =
                 sample_of(ws[i].f, -1, float(planted >= 0 ? config.other_hard_weight : config.hard_weight));
             if (planted >= 0)
@@ -317,23 +317,15 @@ void add_mined_positives(std::vector<training_sample>& data, const std::vector<c
     std::vector<std::pair<double, std::size_t>> order;
     for (std::size_t i = 0; i < ws.size(); ++i) {
         if (ws[i].len < shortest[slot]) continue;
-        const int on = std::min(last, ws[i].b + ws[i].len - 1) - std::max(first, ws[i].b) + 1;
+        const int on = points_in_common(first, last, ws[i].b, ws[i].len);
         if (on < need || 2 * on < ws[i].len) continue;
         order.emplace_back(evaluate_network(network_shapes[slot], net, ws[i].f), i);
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::size_t> taken;
-    for (const auto& [score, i] : order) {
-        if (int(taken.size()) >= config.mined_positives) break;
-        bool apart = true;
-        for (std::size_t j : taken) {
-            const int lo = std::max(ws[i].b, ws[j].b);
-            const int hi = std::min(ws[i].b + ws[i].len, ws[j].b + ws[j].len);
-            if (2 * (hi - lo) > std::min(ws[i].len, ws[j].len)) apart = false;
-        }
-        if (!apart) continue;
-        taken.push_back(i);
+    std::vector<std::size_t> preferred;
+    for (const auto& scored : order) preferred.push_back(scored.second);
+    for (std::size_t i : best_apart(ws, preferred, config.mined_positives)) {
         training_sample s = sample_of(ws[i].f, slot, float(config.mined_positive_weight));
         s.only = slot;
         data.push_back(s);
@@ -404,7 +396,6 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
             spans.push_back({from + rng.integer(0, len - l), l});
         }
     }
-    static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
     for (int m = 0; m < (mirrored ? 2 : 1); ++m) {
         for (int k = 0; k < n; ++k) x[k] = float(m ? -v[k] : v[k]);
         float z[max_search_points];
@@ -589,23 +580,22 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     const network_shape& shape = network_shapes[slot];
     const bool chart_rounds = config.charts > 0 && (config.chart_networks & (1u << slot));
     network_coefficients start;
-    if (config.distill_charts > 0 && slot <= 3) {
-        // The fit to the lookup table; with windows of whole charts their rounds go on from it.
-        const std::vector<training_sample> distilled = make_distill_set(slot, config);
-        start = train_network(shape, distilled, slot, config);
+    // A fit to reference scores (the lookup table's or the step reference's): node by node,
+    // then jointly on the squared loss; with windows of whole charts their rounds go on from it.
+    auto fit_reference = [&](const std::vector<training_sample>& reference, int steps, double rate) {
+        network_coefficients c = train_network(shape, reference, slot, config);
         training_config squared = config;
         squared.joint_loss = training_config::joint_loss_kind::squared;
-        squared.joint_steps = config.distill_steps;
-        squared.joint_rate = config.distill_rate;
-        if (squared.joint_steps > 0) joint_fit(shape, start, distilled, slot, squared);
+        squared.joint_steps = steps;
+        squared.joint_rate = rate;
+        if (steps > 0) joint_fit(shape, c, reference, slot, squared);
+        return c;
+    };
+    if (config.distill_charts > 0 && slot <= 3) {
+        start = fit_reference(make_distill_set(slot, config), config.distill_steps, config.distill_rate);
         if (!chart_rounds) return start;
     } else if (config.step_reference_charts > 0 && (slot == 2 || slot == 3)) {
-        // The reference fit; with windows of whole charts their rounds go on from it.
-        const std::vector<training_sample> reference = make_step_reference_set(slot, config);
-        start = train_network(shape, reference, slot, config);
-        training_config squared = config;
-        squared.joint_loss = training_config::joint_loss_kind::squared;
-        if (config.joint_steps > 0) joint_fit(shape, start, reference, slot, squared);
+        start = fit_reference(make_step_reference_set(slot, config), config.joint_steps, config.joint_rate);
         if (!chart_rounds) return start;
     } else {
         start = train_network(shape, labelled, slot, config);
@@ -624,7 +614,6 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
         planted.push_back(
             add_chart_positives(data, rng, 100, config.mirror, config.chart_evidence, float(config.chart_weight)));
     }
-    static constexpr int mirrored_slot[window_score_count] = {1, 0, 3, 2, 4};
     // The windows are mined with this network's scores alone.
     training_config mining = config;
     mining.chart_networks = 1u << slot;
@@ -706,9 +695,6 @@ bool same_labelled_windows(const training_config& a, const training_config& b) {
 }  // namespace
 
 bool make_mirror_map(int from, int to, mirror_map& map) {
-    static constexpr int mirrored_feature[window_feature_count] = {1,  0,  2,  3,  4,  6,  5,  8,  7,  9,
-                                                                   10, 12, 11, 14, 13, 15, 16, 17, 18, 19};
-    auto negated = [](int feature) { return feature == 2 || feature == 3; };
     if (from < 0 || to < 0 || from >= window_score_count || to >= window_score_count || from == to) return false;
     const network_shape& a = network_shapes[from];
     const network_shape& b = network_shapes[to];
@@ -716,10 +702,9 @@ bool make_mirror_map(int from, int to, mirror_map& map) {
     map = {};
     std::fill(std::begin(map.input), std::end(map.input), -1);
     for (int i = 0; i < b.inputs; ++i) {
-        map.input[i] = -1;
         for (int k = 0; k < a.inputs; ++k)
             if (mirrored_feature[a.feature[k]] == b.feature[i]) map.input[i] = k;
-        map.negated[i] = negated(b.feature[i]);
+        map.negated[i] = feature_changes_sign(b.feature[i]);
     }
     auto image = [&](int ref) { return ref >= node_ref(1) ? ref : feature_ref(mirrored_feature[ref]); };
     for (int j = 0; j < b.nodes; ++j) {
@@ -776,18 +761,19 @@ network_set train_all(const training_plan& plan) {
     // The networks another one mirrors leave out the node inputs without a mirror image.
     training_config config[window_score_count];
     mirror_map map[window_score_count] = {};
+    bool is_mirror[window_score_count] = {};
     for (int k = 0; k < window_score_count; ++k) config[k] = plan.net[k];
     for (int k = 0; k < window_score_count; ++k) {
         const int from = plan.net[k].mirror_of;
-        if (from < 0) continue;
-        if (!make_mirror_map(from, k, map[k])) continue;
+        is_mirror[k] = from >= 0 && make_mirror_map(from, k, map[k]);
+        if (!is_mirror[k]) continue;
         for (int j = 0; j < max_network_nodes; ++j)
             config[from].unused_inputs[j] = std::uint8_t(config[from].unused_inputs[j] | map[k].unused[j]);
     }
     std::vector<training_sample> labelled;
     const training_config* made_for = nullptr;
     for (int k = 0; k < window_score_count; ++k) {
-        if (plan.net[k].mirror_of >= 0) continue;
+        if (is_mirror[k]) continue;
         if (!made_for || !same_labelled_windows(config[k], *made_for)) {
             labelled = make_training_set(config[k]);
             made_for = &config[k];
@@ -795,7 +781,7 @@ network_set train_all(const training_plan& plan) {
         nets[k] = train_one(labelled, k, config[k]);
     }
     for (int k = 0; k < window_score_count; ++k)
-        if (plan.net[k].mirror_of >= 0) nets[k] = mirror_network(map[k], nets[plan.net[k].mirror_of]);
+        if (is_mirror[k]) nets[k] = mirror_network(map[k], nets[plan.net[k].mirror_of]);
     return nets;
 }
 
