@@ -7,7 +7,7 @@
 //                      [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5]
 //                      [--chart-networks T,..]
 //                      [--chart-evidence E] [--chart-weight W] [--own-top Q]
-//                      [--mined-positives K[,W]]
+//                      [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W]
 //                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared]
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
@@ -35,6 +35,12 @@
 // --mined-positives K,W takes, each round, the K windows over every planted pattern of the
 // network's own type that it scores highest (over at least half of the pattern, at least
 // half of their points on it) as its positives of weight W (1 when left out; off by default).
+// --chart-fit STEPS,TOP,SIZE,W ends each round of a shift network instead with STEPS steps of
+// Adam (at the joint fit's rate and sharpness) on whole charts, each judged by its best window
+// as the search judges it: of every chart its TOP best-scored windows (of an in-control chart
+// any, of a planted pattern those over at least half of it) form a group; the groups of
+// in-control charts and of the other types' patterns (those weighing W) must stay low, and of
+// a shift of the network's direction of at least SIZE sigma one window must be high.
 // The joint fit (--joint-steps N > 0) fits every coefficient of a network's nodes together
 // by N steps of Adam at rate R, going on from the node by node fit (or the round before);
 // for a network without windows of whole charts it runs once on the labelled windows.
@@ -95,7 +101,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--[no-]distill-fine] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--[no-]distill-fine] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

@@ -339,6 +339,7 @@ void add_mined_positives(std::vector<training_sample>& data, const std::vector<c
 struct planted_windows {
     std::vector<float> x;
     int pattern = -1, first = 0, last = -1;
+    double size = 0.0;  // a shift's step, in sigma
 };
 
 planted_windows add_chart_positives(std::vector<training_sample>& data, random_source& rng, int n,
@@ -358,6 +359,7 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
     int pattern = 0;
     if (kind == 0) {  // shift
         const double size = rng.uniform(0.75, 3.0);
+        out.size = size;
         const int at = rng.integer(10, n - 10);
         for (int k = at; k < n; ++k) v[k] += sign * size;
         pattern = sign > 0 ? 2 : 3;
@@ -418,6 +420,110 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
 
 namespace {
 
+// The nodes of one network as the joint fits see them: where each node input comes from,
+// the terms that may be fitted and their coefficients, and Adam's moments of each.
+struct graph_fit {
+    static constexpr int T = node_term_count;
+    const network_shape& shape;
+    int nodes, inputs;
+    int source[max_network_nodes][3] = {};  // an input (0..inputs-1) or a node (inputs + j)
+    std::uint16_t mask[max_network_nodes] = {};
+    double coef[max_network_nodes][T] = {};
+    double m1[max_network_nodes][T] = {}, m2[max_network_nodes][T] = {};
+
+    // One window's pass through the nodes, kept for its gradient.
+    struct pass {
+        double value[max_network_inputs + max_network_nodes];
+        double x[max_network_nodes][3] = {}, terms[max_network_nodes][T];
+    };
+
+    graph_fit(const network_shape& s, const network_coefficients& c, const std::uint8_t* unused)
+        : shape(s), nodes(s.nodes), inputs(s.inputs) {
+        int position[window_feature_count] = {};
+        for (int k = 0; k < inputs; ++k) position[shape.feature[k]] = k;
+        for (int j = 0; j < nodes; ++j)
+            for (int k = 0; k < shape.node[j].inputs; ++k) {
+                const int r = shape.node[j].ref[k];
+                source[j][k] = r >= node_ref(1) ? inputs + (r - node_ref(1)) : position[r];
+            }
+        for (int j = 0; j < nodes; ++j)
+            for (int t = 0; t < T; ++t)
+                if (term_fitted(shape.node[j], unused[j], t)) mask[j] = std::uint16_t(mask[j] | (1u << t));
+        for (int j = 0; j < nodes; ++j)
+            for (int t = 0; t < T; ++t) coef[j][t] = (c.node[j].terms & (1u << t)) ? c.node[j].coef[t] : 0.0;
+    }
+
+    // The last node's value of the window with these normalized inputs.
+    double forward(const double* in, pass& p) const {
+        for (int k = 0; k < inputs; ++k) p.value[k] = in[k];
+        for (int j = 0; j < nodes; ++j) {
+            for (int k = 0; k < shape.node[j].inputs; ++k) p.x[j][k] = p.value[source[j][k]];
+            node_terms(p.x[j], shape.node[j].inputs, p.terms[j]);
+            double y = 0.0;
+            for (int t = 0; t < T; ++t) y += coef[j][t] * p.terms[j][t];
+            p.value[inputs + j] = y;
+        }
+        return p.value[inputs + nodes - 1];
+    }
+
+    // Adds to grad the gradient of a loss whose derivative by the last node's value is dy.
+    void backward(const pass& p, double dy, double (*grad)[T]) const {
+        double g[max_network_inputs + max_network_nodes] = {};
+        g[inputs + nodes - 1] = dy;
+        for (int j = nodes - 1; j >= 0; --j) {
+            const double gy = g[inputs + j];
+            if (gy == 0.0) continue;
+            for (int t = 0; t < T; ++t) grad[j][t] += gy * p.terms[j][t];
+            const double x1 = p.x[j][0], x2 = p.x[j][1], x3 = p.x[j][2];
+            const double* a = coef[j];
+            const double d1 = a[term_x1] + 2 * a[term_x1x1] * x1 + a[term_x1x2] * x2 + a[term_x1x3] * x3 +
+                              a[term_x1x2x3] * x2 * x3 + 3 * a[term_x1x1x1] * x1 * x1;
+            const double d2 = a[term_x2] + 2 * a[term_x2x2] * x2 + a[term_x1x2] * x1 + a[term_x2x3] * x3 +
+                              a[term_x1x2x3] * x1 * x3 + 3 * a[term_x2x2x2] * x2 * x2;
+            const double d3 = a[term_x3] + 2 * a[term_x3x3] * x3 + a[term_x1x3] * x1 + a[term_x2x3] * x2 +
+                              a[term_x1x2x3] * x1 * x2 + 3 * a[term_x3x3x3] * x3 * x3;
+            const double d[3] = {d1, d2, d3};
+            for (int k = 0; k < shape.node[j].inputs; ++k)
+                if (source[j][k] >= inputs) g[source[j][k]] += gy * d[k];
+        }
+    }
+
+    // One step of Adam at this rate, with the gradient's norm limited to 1.
+    void adam_step(const double (*grad)[T], int step, double rate) {
+        double norm = 0.0;
+        for (int j = 0; j < nodes; ++j)
+            for (int t = 0; t < T; ++t)
+                if (mask[j] & (1u << t)) norm += grad[j][t] * grad[j][t];
+        norm = std::sqrt(norm);
+        const double limit = norm > 1.0 ? 1.0 / norm : 1.0;
+        const double b1 = 0.9, b2 = 0.999;
+        for (int j = 0; j < nodes; ++j)
+            for (int t = 0; t < T; ++t) {
+                if (!(mask[j] & (1u << t))) continue;
+                const double gt = grad[j][t] * limit;
+                m1[j][t] = b1 * m1[j][t] + (1 - b1) * gt;
+                m2[j][t] = b2 * m2[j][t] + (1 - b2) * gt * gt;
+                const double mh = m1[j][t] / (1 - std::pow(b1, step)), vh = m2[j][t] / (1 - std::pow(b2, step));
+                coef[j][t] -= rate * mh / (std::sqrt(vh) + 1e-12);
+            }
+    }
+
+    void store(network_coefficients& c) const {
+        for (int j = 0; j < nodes; ++j) {
+            c.node[j].terms = mask[j];
+            for (int t = 0; t < T; ++t) c.node[j].coef[t] = (mask[j] & (1u << t)) ? coef[j][t] : 0.0;
+        }
+    }
+};
+
+// The step size of a fit's step: joint_rate, lowered along a half cosine with joint_decay.
+double fit_rate(const training_config& config, int step, int steps) {
+    constexpr double pi = 3.14159265358979323846;
+    double rate = config.joint_rate;
+    if (config.joint_decay) rate *= 0.1 + 0.9 * 0.5 * (1.0 + std::cos(pi * (step - 1) / std::max(1, steps - 1)));
+    return rate;
+}
+
 // The joint fit of one network: every allowed term of every node, started from the
 // coefficients it is given (the node by node least squares, or the round before); steps of
 // Adam on the weighted loss of the output (see training_config), the normalizers and the
@@ -425,7 +531,7 @@ namespace {
 void joint_fit(const network_shape& shape, network_coefficients& c, const std::vector<training_sample>& data,
                int slot, const training_config& config) {
     constexpr int T = node_term_count;
-    const int nodes = shape.nodes, inputs = shape.inputs;
+    const int inputs = shape.inputs;
     const std::size_t count = data.size();
     std::vector<double> in(count * inputs), target(count), weight(count);
     double total = 0.0;
@@ -448,24 +554,7 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
         total += weight[i];
     }
     if (total <= 0.0) return;
-    int position[window_feature_count] = {};
-    for (int k = 0; k < inputs; ++k) position[shape.feature[k]] = k;
-    // Where each node input comes from: an input (0..inputs-1) or a node (inputs + j).
-    int source[max_network_nodes][3] = {};
-    for (int j = 0; j < nodes; ++j)
-        for (int k = 0; k < shape.node[j].inputs; ++k) {
-            const int r = shape.node[j].ref[k];
-            source[j][k] = r >= node_ref(1) ? inputs + (r - node_ref(1)) : position[r];
-        }
-    std::uint16_t mask[max_network_nodes];
-    for (int j = 0; j < nodes; ++j) {
-        mask[j] = 0;
-        for (int t = 0; t < T; ++t)
-            if (term_fitted(shape.node[j], config.unused_inputs[j], t)) mask[j] = std::uint16_t(mask[j] | (1u << t));
-    }
-    double coef[max_network_nodes][T], m1[max_network_nodes][T] = {}, m2[max_network_nodes][T] = {};
-    for (int j = 0; j < nodes; ++j)
-        for (int t = 0; t < T; ++t) coef[j][t] = (c.node[j].terms & (1u << t)) ? c.node[j].coef[t] : 0.0;
+    graph_fit fit(shape, c, config.unused_inputs);
     const double sharpness = config.joint_sharpness;
     const bool hinge = config.joint_loss == training_config::joint_loss_kind::hinge;
 
@@ -478,7 +567,6 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
     std::size_t cursor = order.size();
     std::vector<std::uint32_t> batch;
 
-    constexpr double pi = 3.14159265358979323846;
     for (int step = 1; step <= config.joint_steps; ++step) {
         double scale = total;
         if (batches) {
@@ -496,20 +584,11 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
         }
         const std::size_t steps_over = batches ? batch.size() : count;
         double grad[max_network_nodes][T] = {};
+        graph_fit::pass p;
         for (std::size_t n = 0; n < steps_over; ++n) {
             const std::size_t i = batches ? batch[n] : n;
             if (weight[i] == 0.0) continue;
-            double value[max_network_inputs + max_network_nodes];
-            double x[max_network_nodes][3] = {}, terms[max_network_nodes][T];
-            for (int k = 0; k < inputs; ++k) value[k] = in[i * inputs + k];
-            for (int j = 0; j < nodes; ++j) {
-                for (int k = 0; k < shape.node[j].inputs; ++k) x[j][k] = value[source[j][k]];
-                node_terms(x[j], shape.node[j].inputs, terms[j]);
-                double y = 0.0;
-                for (int t = 0; t < T; ++t) y += coef[j][t] * terms[j][t];
-                value[inputs + j] = y;
-            }
-            double z = value[inputs + nodes - 1] * c.out_scale + c.out_offset;
+            double z = fit.forward(&in[i * inputs], p) * c.out_scale + c.out_offset;
             double slope = 1.0;  // dz of the clipped score
             if (config.joint_clip && (z > 1.0 || z < -1.0)) {
                 z = z > 1.0 ? 1.0 : -1.0;
@@ -527,53 +606,74 @@ void joint_fit(const network_shape& shape, network_coefficients& c, const std::v
                 dz = -sharpness * target[i] / (1.0 + std::exp(margin)) * slope * weight[i] / scale;
             }
             if (dz == 0.0) continue;
-            double g[max_network_inputs + max_network_nodes] = {};
-            g[inputs + nodes - 1] = dz * c.out_scale;
-            for (int j = nodes - 1; j >= 0; --j) {
-                const double gy = g[inputs + j];
-                if (gy == 0.0) continue;
-                for (int t = 0; t < T; ++t) grad[j][t] += gy * terms[j][t];
-                const double x1 = x[j][0], x2 = x[j][1], x3 = x[j][2];
-                const double* a = coef[j];
-                const double d1 = a[term_x1] + 2 * a[term_x1x1] * x1 + a[term_x1x2] * x2 + a[term_x1x3] * x3 +
-                                  a[term_x1x2x3] * x2 * x3 + 3 * a[term_x1x1x1] * x1 * x1;
-                const double d2 = a[term_x2] + 2 * a[term_x2x2] * x2 + a[term_x1x2] * x1 + a[term_x2x3] * x3 +
-                                  a[term_x1x2x3] * x1 * x3 + 3 * a[term_x2x2x2] * x2 * x2;
-                const double d3 = a[term_x3] + 2 * a[term_x3x3] * x3 + a[term_x1x3] * x1 + a[term_x2x3] * x2 +
-                                  a[term_x1x2x3] * x1 * x2 + 3 * a[term_x3x3x3] * x3 * x3;
-                const double d[3] = {d1, d2, d3};
-                for (int k = 0; k < shape.node[j].inputs; ++k)
-                    if (source[j][k] >= inputs) g[source[j][k]] += gy * d[k];
-            }
+            fit.backward(p, dz * c.out_scale, grad);
         }
-        // Adam, with the gradient's norm limited.
-        double norm = 0.0;
-        for (int j = 0; j < nodes; ++j)
-            for (int t = 0; t < T; ++t)
-                if (mask[j] & (1u << t)) norm += grad[j][t] * grad[j][t];
-        norm = std::sqrt(norm);
-        const double limit = norm > 1.0 ? 1.0 / norm : 1.0;
-        const double b1 = 0.9, b2 = 0.999;
-        double rate = config.joint_rate;
-        if (config.joint_decay)
-            rate *= 0.1 + 0.9 * 0.5 * (1.0 + std::cos(pi * (step - 1) / std::max(1, config.joint_steps - 1)));
-        for (int j = 0; j < nodes; ++j)
-            for (int t = 0; t < T; ++t) {
-                if (!(mask[j] & (1u << t))) continue;
-                const double gt = grad[j][t] * limit;
-                m1[j][t] = b1 * m1[j][t] + (1 - b1) * gt;
-                m2[j][t] = b2 * m2[j][t] + (1 - b2) * gt * gt;
-                const double mh = m1[j][t] / (1 - std::pow(b1, step)), vh = m2[j][t] / (1 - std::pow(b2, step));
-                coef[j][t] -= rate * mh / (std::sqrt(vh) + 1e-12);
-            }
+        fit.adam_step(grad, step, fit_rate(config, step, config.joint_steps));
     }
-    for (int j = 0; j < nodes; ++j) {
-        c.node[j].terms = mask[j];
-        for (int t = 0; t < T; ++t) c.node[j].coef[t] = (mask[j] & (1u << t)) ? coef[j][t] : 0.0;
+    fit.store(c);
+}
+
+// The group of a chart for the network of this slot: its `top` best-scored windows of at least
+// the type's shortest length, of those over at least half of points first..last when last >= 0.
+chart_group group_of(const std::vector<chart_window>& ws, const network_coefficients& net, int slot, int top,
+                     double label, double weight, int first = 0, int last = -1) {
+    const int need = (last - first + 2) / 2;
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+        if (ws[i].len < shortest[slot]) continue;
+        if (last >= 0 && points_in_common(first, last, ws[i].b, ws[i].len) < need) continue;
+        order.emplace_back(evaluate_network(network_shapes[slot], net, ws[i].f), i);
     }
+    const std::size_t keep = std::min(order.size(), std::size_t(std::max(top, 1)));
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(keep), order.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    chart_group g{{}, label, weight};
+    for (std::size_t k = 0; k < keep; ++k) g.windows.push_back(ws[order[k].second].f);
+    return g;
 }
 
 }  // namespace
+
+void chart_fit(const network_shape& shape, network_coefficients& c, const std::vector<chart_group>& groups,
+               const training_config& config) {
+    constexpr int T = node_term_count;
+    const int inputs = shape.inputs;
+    std::vector<double> in;
+    std::vector<std::size_t> first{0};
+    std::vector<double> weight;
+    double positive = 0.0, negative = 0.0;
+    for (const chart_group& g : groups) {
+        if (g.windows.empty()) continue;
+        for (const window_feature_record& f : g.windows)
+            for (int k = 0; k < inputs; ++k) in.push_back(normalize_input(c.input[k], f[shape.feature[k]]));
+        first.push_back(in.size() / std::size_t(inputs));
+        weight.push_back(g.weight);
+        (g.label > 0 ? positive : negative) += g.weight;
+    }
+    std::vector<double> label;
+    for (const chart_group& g : groups)
+        if (!g.windows.empty()) label.push_back(g.label);
+    if (positive <= 0.0 || negative <= 0.0) return;
+    for (std::size_t k = 0; k < weight.size(); ++k) weight[k] /= 2.0 * (label[k] > 0 ? positive : negative);
+    graph_fit fit(shape, c, config.unused_inputs);
+    const double sharpness = config.joint_sharpness;
+    graph_fit::pass p, best;
+    for (int step = 1; step <= config.chart_fit_steps; ++step) {
+        double grad[max_network_nodes][T] = {};
+        for (std::size_t k = 0; k < weight.size(); ++k) {
+            double top = -1e300;
+            for (std::size_t w = first[k]; w < first[k + 1]; ++w) {
+                const double z = fit.forward(&in[w * std::size_t(inputs)], p) * c.out_scale + c.out_offset;
+                if (z > top) top = z, best = p;
+            }
+            const double margin = std::clamp(sharpness * label[k] * top, -30.0, 30.0);
+            const double dz = -sharpness * label[k] / (1.0 + std::exp(margin)) * weight[k];
+            fit.backward(best, dz * c.out_scale, grad);
+        }
+        fit.adam_step(grad, step, fit_rate(config, step, config.chart_fit_steps));
+    }
+    fit.store(c);
+}
 
 network_coefficients train_one(const std::vector<training_sample>& labelled, int slot,
                                const training_config& config) {
@@ -620,33 +720,47 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     network_set nets{};
     nets[slot] = labelled_only;
     auto tables = std::make_unique<window_tables>();
+    const bool by_charts = config.chart_fit_steps > 0 && (slot == 2 || slot == 3);
+    std::vector<chart_group> groups;
     for (int round = 0; round < config.rounds; ++round) {
         for (int k = 0; k < config.charts; ++k) {
-            set_chart_noise(noise_model(k % noise_model_count));
-            mining.hard_weight = config.hard_weight * config.noise_weight[k % noise_model_count];
+            const int model = k % noise_model_count;
+            set_chart_noise(noise_model(model));
+            mining.hard_weight = config.hard_weight * config.noise_weight[model];
             planted_chart c = in_control_chart(rng);
-            add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
-            if (!config.mirror) continue;
-            for (float& v : c.x) v = -v;
-            add_hard_negatives(data, windows_of(c.x, *tables), nets, mining);
+            for (int m = 0; m < (config.mirror ? 2 : 1); ++m) {
+                if (m) for (float& v : c.x) v = -v;
+                const std::vector<chart_window> ws = windows_of(c.x, *tables);
+                add_hard_negatives(data, ws, nets, mining);
+                if (by_charts)
+                    groups.push_back(group_of(ws, nets[slot], slot, config.chart_fit_top, -1.0,
+                                              config.noise_weight[model]));
+            }
         }
         for (std::size_t i = 0; i < planted.size(); ++i) {
             const planted_windows& p = planted[i];
-            mining.other_hard_weight = config.other_hard_weight * config.other_noise_weight[i % noise_model_count];
-            const std::vector<chart_window> ws = windows_of(p.x, *tables);
-            add_hard_negatives(data, ws, nets, mining, p.pattern, p.first, p.last);
-            if (config.mined_positives > 0 && p.pattern == slot)
-                add_mined_positives(data, ws, nets[slot], slot, config, p.first, p.last);
-            if (!config.mirror) continue;
-            std::vector<float> negated(p.x.size());
-            for (std::size_t k = 0; k < p.x.size(); ++k) negated[k] = -p.x[k];
-            const std::vector<chart_window> mirrored = windows_of(negated, *tables);
-            add_hard_negatives(data, mirrored, nets, mining, mirrored_slot[p.pattern], p.first, p.last);
-            if (config.mined_positives > 0 && mirrored_slot[p.pattern] == slot)
-                add_mined_positives(data, mirrored, nets[slot], slot, config, p.first, p.last);
+            const double other_factor = config.other_noise_weight[i % noise_model_count];
+            mining.other_hard_weight = config.other_hard_weight * other_factor;
+            std::vector<float> x = p.x;
+            for (int m = 0; m < (config.mirror ? 2 : 1); ++m) {
+                if (m) for (float& v : x) v = -v;
+                const int pattern = m ? mirrored_slot[p.pattern] : p.pattern;
+                const std::vector<chart_window> ws = windows_of(x, *tables);
+                add_hard_negatives(data, ws, nets, mining, pattern, p.first, p.last);
+                if (config.mined_positives > 0 && pattern == slot)
+                    add_mined_positives(data, ws, nets[slot], slot, config, p.first, p.last);
+                if (!by_charts) continue;
+                if (pattern != slot)
+                    groups.push_back(group_of(ws, nets[slot], slot, config.chart_fit_top, -1.0,
+                                              config.chart_fit_other_weight * other_factor, p.first, p.last));
+                else if (p.size >= config.chart_fit_min_size)
+                    groups.push_back(group_of(ws, nets[slot], slot, config.chart_fit_top, 1.0, 1.0, p.first, p.last));
+            }
         }
         // A joint fit goes on from the network the windows were mined with.
-        if (config.joint_steps > 0)
+        if (by_charts)
+            chart_fit(shape, nets[slot], groups, config);
+        else if (config.joint_steps > 0)
             joint_fit(shape, nets[slot], data, slot, config);
         else
             nets[slot] = train_network(shape, data, slot, config);
@@ -919,6 +1033,18 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 return false;
             }
             each([&](training_config& c) { c.mined_positives = k, c.mined_positive_weight = w; });
+        } else if (is("--chart-fit")) {
+            double v[4] = {};
+            read_list(argv[++i], v);
+            const int steps = int(v[0]), top = int(v[1]);
+            if (steps < 0 || top < 1 || !(v[2] >= 0.0) || !(v[3] > 0.0)) {
+                error = "--chart-fit takes steps, windows per chart (at least 1), a least shift size and a weight";
+                return false;
+            }
+            each([&](training_config& c) {
+                c.chart_fit_steps = steps, c.chart_fit_top = top, c.chart_fit_min_size = v[2];
+                c.chart_fit_other_weight = v[3];
+            });
         } else if (is("--chart-networks")) {
             unsigned mask = 0;
             if (!types(argv[++i], mask)) {
@@ -1089,6 +1215,8 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--hard-per-type", "%d,%d", c.hard_per_type, c.other_hard_per_type);
     add("--hard-weight", "%g,%g", c.hard_weight, c.other_hard_weight);
     add("--mined-positives", "%d,%g", c.mined_positives, c.mined_positive_weight);
+    add("--chart-fit", "%d,%d,%g,%g", c.chart_fit_steps, c.chart_fit_top, c.chart_fit_min_size,
+        c.chart_fit_other_weight);
     add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
         c.noise_weight[3], c.noise_weight[4]);
     add("--other-noise-weights", "%g,%g,%g,%g,%g", c.other_noise_weight[0], c.other_noise_weight[1],
@@ -1163,7 +1291,7 @@ std::string training_options(const training_plan& plan) {
     put("--noise-weights", when::changed_with_charts);
     put("--other-noise-weights", when::changed_with_charts);
     if (config.charts > 0) chart_networks();
-    for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives"})
+    for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives", "--chart-fit"})
         put(name, when::changed_with_charts);
     for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",

@@ -91,6 +91,20 @@ struct training_config {
     int joint_batch = 0;
     // The step size falls along a half cosine to a tenth of joint_rate over the steps.
     bool joint_decay = false;
+    // The shift networks' rounds may end instead with a fit to whole charts (0 steps: off),
+    // as the search judges them: a chart counts by its best window. Per round and chart, the
+    // chart_fit_top windows the network scores highest form a group: those of an in-control
+    // chart (weighing its noise model's factor of noise_weight), those over at least half of
+    // another type's planted pattern (weighing chart_fit_other_weight times its model's factor
+    // of other_noise_weight) must all stay low, and of those over at least half of a planted
+    // shift of the network's own direction of at least chart_fit_min_size sigma one must be
+    // high. The loss of a group is the logistic loss (joint_sharpness) of its best window's
+    // output, the groups that must be high weighing as much in all as the others; the fit
+    // takes chart_fit_steps steps of Adam at joint_rate over every group mined so far.
+    int chart_fit_steps = 0;
+    int chart_fit_top = 20;
+    double chart_fit_min_size = 2.0;
+    double chart_fit_other_weight = 1.0;
     // The shift networks (score slots 2 and 3) may instead learn a reference score (0: off;
     // otherwise the number of generated charts of each kind: in-control, shifted, trending,
     // cyclic, every noise model in turn, each also negated with mirror). The reference is
@@ -214,6 +228,20 @@ std::vector<training_sample> make_step_reference_set(int slot, const training_co
 std::vector<training_sample> make_distill_set(int slot, const training_config& config);
 
 network_set train_networks(const std::vector<training_sample>& data, const training_config& config);
+
+// The windows of one chart that the chart fit judges it by (training_config::chart_fit_steps).
+struct chart_group {
+    std::vector<window_feature_record> windows;
+    double label;   // +1: one of them must score high; -1: all must stay low
+    double weight;
+};
+
+// The chart fit of network c (of this shape): config.chart_fit_steps steps of Adam at
+// config.joint_rate on the logistic loss of each group's best-scored window, the groups that
+// must score high weighing as much in all as the others. The normalizers and the output
+// scale and offset are kept.
+void chart_fit(const network_shape& shape, network_coefficients& c, const std::vector<chart_group>& groups,
+               const training_config& config);
 
 // The whole training of one network: the labelled windows (data), then, when it is one of
 // config.chart_networks and config.charts > 0, the rounds of windows from whole charts, each

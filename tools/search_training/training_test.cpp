@@ -86,4 +86,90 @@ TEST(NetworkMirror, OnlyCorrespondingGraphsCanBeMirrored) {
     EXPECT_NE(training_options(plan).find("--net 3 --mirror-of 4"), std::string::npos) << training_options(plan);
 }
 
+// The chart fit judges a chart by its best window, as the search does: after it, the best
+// window over each clear shift scores above the best window of each in-control chart more
+// often than before, and a chart whose group must stay low is pulled down by its best
+// window alone.
+TEST(ChartFit, RaisesTheBestWindowOfShiftsAndLowersThatOfQuietCharts) {
+    training_plan plan;
+    std::string error;
+    ASSERT_TRUE(parse({"--seed", "3", "--windows", "2000", "--mirror"}, plan, error)) << error;
+    training_config config = plan.net[2];
+    const std::vector<training_sample> labelled = make_training_set(config);
+    const network_shape& shape = network_shapes[2];
+    network_coefficients start = train_one(labelled, 2, config);
+
+    random_source rng(17);
+    auto tables = std::make_unique<window_tables>();
+    auto windows = [&](const std::vector<float>& x, int first, int last) {
+        std::vector<window_feature_record> out;
+        float z[max_search_points];
+        const int n = int(x.size());
+        standardize_series(n, x.data(), z);
+        build_window_tables(n, z, *tables);
+        for (int len = 10; len <= n; len += 2)
+            for (int b = 0; b + len <= n; b += 2)
+                if (last < 0 || points_in_common(first, last, b, len) >= (last - first + 2) / 2) {
+                    window_feature_record f;
+                    window_features(len, z, n, b, *tables, f);
+                    out.push_back(f);
+                }
+        return out;
+    };
+    std::vector<chart_group> groups;
+    for (int chart = 0; chart < 60; ++chart) {
+        std::vector<float> x(60);
+        const bool shifted = chart % 2 == 0;
+        for (int k = 0; k < 60; ++k) x[k] = float(rng.normal() + (shifted && k >= 30 ? 1.2 : 0.0));
+        groups.push_back({shifted ? windows(x, 20, 39) : windows(x, 0, -1), shifted ? 1.0 : -1.0, 1.0});
+    }
+    auto best = [&](const network_coefficients& c, const chart_group& g) {
+        double top = -1e300;
+        for (const window_feature_record& f : g.windows) top = std::max(top, evaluate_network(shape, c, f));
+        return top;
+    };
+    // Pairs of a shift chart and a quiet chart in the right order: the chart-level ranking.
+    auto ordered = [&](const network_coefficients& c) {
+        int right = 0;
+        for (const chart_group& p : groups)
+            for (const chart_group& q : groups)
+                if (p.label > 0 && q.label < 0) right += best(c, p) > best(c, q);
+        return right;
+    };
+    config.chart_fit_steps = 150;
+    config.joint_rate = 0.003;
+    network_coefficients fitted = start;
+    chart_fit(shape, fitted, groups, config);
+    const int before = ordered(start), after = ordered(fitted);
+    EXPECT_LT(before, 900);  // the start leaves room to rank better
+    EXPECT_GT(after, before) << before << " -> " << after;
+    // The normalizers and the output mapping are the fit's start's.
+    EXPECT_EQ(fitted.out_scale, start.out_scale);
+    EXPECT_EQ(fitted.input[0].scale, start.input[0].scale);
+
+    // Without a group that must score high there is nothing to balance: the network is kept.
+    std::vector<chart_group> quiet;
+    for (const chart_group& g : groups)
+        if (g.label < 0) quiet.push_back(g);
+    network_coefficients kept = start;
+    chart_fit(shape, kept, quiet, config);
+    for (int j = 0; j < shape.nodes; ++j)
+        for (int t = 0; t < node_term_count; ++t) EXPECT_EQ(kept.node[j].coef[t], start.node[j].coef[t]);
+}
+
+TEST(ChartFit, OptionIsCheckedAndRecorded) {
+    for (const char* bad : {"-1,20,2,1", "100,0,2,1", "100,20,-1,1", "100,20,2,0"}) {
+        training_plan plan;
+        std::string error;
+        EXPECT_FALSE(parse({"--net", "3", "--chart-fit", bad}, plan, error)) << bad;
+        EXPECT_NE(error.find("--chart-fit"), std::string::npos) << error;
+    }
+    training_plan plan;
+    std::string error;
+    ASSERT_TRUE(parse({"--charts", "10", "--net", "3", "--chart-fit", "100,20,2,4"}, plan, error)) << error;
+    EXPECT_EQ(plan.net[2].chart_fit_steps, 100);
+    EXPECT_EQ(plan.net[3].chart_fit_steps, 0);
+    EXPECT_NE(training_options(plan).find("--chart-fit 100,20,2,4"), std::string::npos) << training_options(plan);
+}
+
 }  // namespace
