@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "charts/chart_file.h"
@@ -54,6 +55,35 @@ TEST(DemonstrationData, CommittedPatternFilesAreTheToolsOutput) {
     }
     EXPECT_GT(compared, 0);
     fs::remove_all(out);
+}
+
+// Where a sample's story names a change of level (a new resin lot, a new glue lot, a
+// replaced nozzle block, a changed insert), its stored patterns, which the test above holds
+// to the search, report a shift across that change: the demonstration teaches on them.
+TEST(DemonstrationData, SamplesReportTheShiftTheirStoryNames) {
+    struct named_change {
+        const char* patterns;
+        const char* chart;
+        const char* type;
+        int first_new;  // the first plotted point of the new level
+    };
+    const named_change changes[] = {
+        {"inbox.pat", "X", "shift_up", 17},    // resin lot 4471 from subgroup 17 on
+        {"pntest.pat", "PN", "shift_up", 21},  // glue lot 7 in use from shift 21
+        {"xs.pat", "X", "shift_up", 19},       // nozzle block replaced after subgroup 18
+        {"run.pat", "X", "shift_down", 49},    // insert changed before part 49
+    };
+    for (const named_change& c : changes) {
+        std::istringstream lines(slurp(samples / c.patterns));
+        std::string chart, type;
+        int first = 0, last = 0;
+        double score = 0.0;
+        bool across = false;
+        while (lines >> chart >> first >> last >> type >> score)
+            across = across || (chart == c.chart && type == c.type && first < c.first_new && last >= c.first_new);
+        EXPECT_TRUE(across) << c.patterns << ": no " << c.type << " of chart " << c.chart << " across point "
+                            << c.first_new;
+    }
 }
 
 }  // namespace
