@@ -35,12 +35,13 @@
 // --mined-positives K,W takes, each round, the K windows over every planted pattern of the
 // network's own type that it scores highest (over at least half of the pattern, at least
 // half of their points on it) as its positives of weight W (1 when left out; off by default).
-// --chart-fit STEPS,TOP,SIZE,W ends each round of a shift network instead with STEPS steps of
-// Adam (at the joint fit's rate and sharpness) on whole charts, each judged by its best window
-// as the search judges it: of every chart its TOP best-scored windows (of an in-control chart
-// any, of a planted pattern those over at least half of it) form a group; the groups of
-// in-control charts and of the other types' patterns (those weighing W) must stay low, and of
-// a shift of the network's direction of at least SIZE sigma one window must be high.
+// --chart-fit STEPS,TOP,SIZE,W ends each round of a shift or trend network instead with STEPS
+// steps of Adam (at the joint fit's rate and sharpness) on whole charts, each judged by its
+// best window as the search judges it: of every chart its TOP best-scored windows (of an
+// in-control chart any, of a planted pattern those over at least half of it) form a group;
+// the groups of in-control charts and of the other types' patterns (those weighing W) must
+// stay low, and of a pattern of the network's own type of at least SIZE (a shift's step in
+// sigma, a trend's slope in sigma per point) one window must be high.
 // The joint fit (--joint-steps N > 0) fits every coefficient of a network's nodes together
 // by N steps of Adam at rate R, going on from the node by node fit (or the round before);
 // for a network without windows of whole charts it runs once on the labelled windows.

@@ -339,7 +339,7 @@ void add_mined_positives(std::vector<training_sample>& data, const std::vector<c
 struct planted_windows {
     std::vector<float> x;
     int pattern = -1, first = 0, last = -1;
-    double size = 0.0;  // a shift's step, in sigma
+    double size = 0.0;  // a shift's step in sigma, a trend's slope in sigma per point
 };
 
 planted_windows add_chart_positives(std::vector<training_sample>& data, random_source& rng, int n,
@@ -374,6 +374,7 @@ planted_windows add_chart_positives(std::vector<training_sample>& data, random_s
         }
     } else if (kind == 1) {  // trend
         const double slope = rng.uniform(0.04, 0.25);
+        out.size = slope;
         const int len = rng.integer(20, n);
         const int from = rng.integer(0, n - len);
         for (int k = 0; k < n; ++k) v[k] += sign * slope * std::clamp(k - from, 0, len - 1);
@@ -720,7 +721,7 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     network_set nets{};
     nets[slot] = labelled_only;
     auto tables = std::make_unique<window_tables>();
-    const bool by_charts = config.chart_fit_steps > 0 && (slot == 2 || slot == 3);
+    const bool by_charts = config.chart_fit_steps > 0 && slot <= 3;
     std::vector<chart_group> groups;
     for (int round = 0; round < config.rounds; ++round) {
         for (int k = 0; k < config.charts; ++k) {

@@ -91,14 +91,15 @@ struct training_config {
     int joint_batch = 0;
     // The step size falls along a half cosine to a tenth of joint_rate over the steps.
     bool joint_decay = false;
-    // The shift networks' rounds may end instead with a fit to whole charts (0 steps: off),
-    // as the search judges them: a chart counts by its best window. Per round and chart, the
-    // chart_fit_top windows the network scores highest form a group: those of an in-control
-    // chart (weighing its noise model's factor of noise_weight), those over at least half of
-    // another type's planted pattern (weighing chart_fit_other_weight times its model's factor
-    // of other_noise_weight) must all stay low, and of those over at least half of a planted
-    // shift of the network's own direction of at least chart_fit_min_size sigma one must be
-    // high. The loss of a group is the logistic loss (joint_sharpness) of its best window's
+    // The rounds of a shift or trend network (score slots 0 to 3) may end instead with a fit to
+    // whole charts (0 steps: off), as the search judges them: a chart counts by its best
+    // window. Per round and chart, the chart_fit_top windows the network scores highest form a
+    // group: those of an in-control chart (weighing its noise model's factor of noise_weight),
+    // those over at least half of another type's planted pattern (weighing
+    // chart_fit_other_weight times its model's factor of other_noise_weight) must all stay
+    // low, and of those over at least half of a planted pattern of the network's own type of
+    // at least chart_fit_min_size (a shift's step in sigma, a trend's slope in sigma per
+    // point) one must be high. The loss of a group is the logistic loss (joint_sharpness) of its best window's
     // output, the groups that must be high weighing as much in all as the others; the fit
     // takes chart_fit_steps steps of Adam at joint_rate over every group mined so far.
     int chart_fit_steps = 0;
