@@ -626,8 +626,9 @@ chart_group group_of(const std::vector<chart_window>& ws, const network_coeffici
         order.emplace_back(evaluate_network(network_shapes[slot], net, ws[i].f), i);
     }
     const std::size_t keep = std::min(order.size(), std::size_t(std::max(top, 1)));
-    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(keep), order.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(keep), order.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    });
     chart_group g{{}, label, weight};
     for (std::size_t k = 0; k < keep; ++k) g.windows.push_back(ws[order[k].second].f);
     return g;
@@ -641,7 +642,7 @@ void chart_fit(const network_shape& shape, network_coefficients& c, const std::v
     const int inputs = shape.inputs;
     std::vector<double> in;
     std::vector<std::size_t> first{0};
-    std::vector<double> weight;
+    std::vector<double> weight, label;
     double positive = 0.0, negative = 0.0;
     for (const chart_group& g : groups) {
         if (g.windows.empty()) continue;
@@ -649,11 +650,9 @@ void chart_fit(const network_shape& shape, network_coefficients& c, const std::v
             for (int k = 0; k < inputs; ++k) in.push_back(normalize_input(c.input[k], f[shape.feature[k]]));
         first.push_back(in.size() / std::size_t(inputs));
         weight.push_back(g.weight);
+        label.push_back(g.label);
         (g.label > 0 ? positive : negative) += g.weight;
     }
-    std::vector<double> label;
-    for (const chart_group& g : groups)
-        if (!g.windows.empty()) label.push_back(g.label);
     if (positive <= 0.0 || negative <= 0.0) return;
     for (std::size_t k = 0; k < weight.size(); ++k) weight[k] /= 2.0 * (label[k] > 0 ? positive : negative);
     graph_fit fit(shape, c, config.unused_inputs);
