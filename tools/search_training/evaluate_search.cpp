@@ -214,13 +214,6 @@ struct typed_chart {
     int type = 0, from = 0, to = -1;  // a planted shift of the first chart (0-based span)
 };
 
-int poisson(random_source& rng, double mean) {
-    const double limit = std::exp(-mean);
-    int k = 0;
-    for (double prod = rng.uniform(); prod > limit; prod *= rng.uniform()) ++k;
-    return k;
-}
-
 chart_series finish(std::vector<double> v, double cl, std::vector<double> sigma) {
     chart_series c;
     c.x.assign(v.begin(), v.end());

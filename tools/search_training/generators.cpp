@@ -280,6 +280,25 @@ planted_chart shift_chart(random_source& rng, double size, int n) {
     return c;
 }
 
+int poisson(random_source& rng, double mean) {
+    const double limit = std::exp(-mean);
+    int k = 0;
+    for (double prod = rng.uniform(); prod > limit; prod *= rng.uniform()) ++k;
+    return k;
+}
+
+planted_chart count_shift_chart(random_source& rng, double size, double rate, int n) {
+    planted_chart c;
+    const int at = rng.integer(10, n - 10);
+    c.x.resize(std::size_t(n));
+    for (int k = 0; k < n; ++k)
+        c.x[std::size_t(k)] = float(poisson(rng, rate + (k >= at ? size * std::sqrt(rate) : 0.0)));
+    c.type = size >= 0 ? 3 : 4;
+    c.first = at - 10;
+    c.last = at + 9;
+    return c;
+}
+
 planted_chart cycle_chart(random_source& rng, double amplitude, int n) {
     planted_chart c;
     std::vector<double> v = chart_noise_points(rng, n);

@@ -89,3 +89,10 @@ planted_chart trend_chart(random_source& rng, double slope, int n = 100);
 planted_chart shift_chart(random_source& rng, double size, int n = 100);
 // A sine of `amplitude` sigma, period 8 to 16, over two to four periods.
 planted_chart cycle_chart(random_source& rng, double amplitude, int n = 100);
+
+// A Poisson count of this mean (0 for a mean of 0 or less).
+int poisson(random_source& rng, double mean);
+// Counts of a C chart (Poisson, mean `rate`) whose mean moves by `size` of its sigma,
+// sqrt(rate), with at least 10 points on each side (counts stay at 0 or more: a shift down
+// piles them up there); the planted pattern is the change with the 10 points either side.
+planted_chart count_shift_chart(random_source& rng, double size, double rate = 8.0, int n = 100);

@@ -714,6 +714,12 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
         planted.push_back(
             add_chart_positives(data, rng, 100, config.mirror, config.chart_evidence, float(config.chart_weight)));
     }
+    random_source count_rng(config.seed ^ 0xC0C0A8A8ull);
+    for (int k = 0; k < config.chart_fit_counts; ++k) {
+        const double size = count_rng.uniform(0.75, 3.0);
+        const planted_chart c = count_shift_chart(count_rng, k % 2 ? -size : size);
+        planted.push_back({c.x, c.type - 1, c.first, c.last, size});
+    }
     // The windows are mined with this network's scores alone.
     training_config mining = config;
     mining.chart_networks = 1u << slot;
@@ -739,7 +745,9 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
         }
         for (std::size_t i = 0; i < planted.size(); ++i) {
             const planted_windows& p = planted[i];
-            const double other_factor = config.other_noise_weight[i % noise_model_count];
+            // The count charts come after the charts of the noise models.
+            const double other_factor =
+                i < std::size_t(config.charts) ? config.other_noise_weight[i % noise_model_count] : 1.0;
             mining.other_hard_weight = config.other_hard_weight * other_factor;
             std::vector<float> x = p.x;
             for (int m = 0; m < (config.mirror ? 2 : 1); ++m) {
@@ -1045,6 +1053,13 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 c.chart_fit_steps = steps, c.chart_fit_top = top, c.chart_fit_min_size = v[2];
                 c.chart_fit_other_weight = v[3];
             });
+        } else if (is("--chart-fit-counts")) {
+            const int v = std::atoi(argv[++i]);
+            if (v < 0) {
+                error = "--chart-fit-counts takes a number of charts of at least 0";
+                return false;
+            }
+            each([&](training_config& c) { c.chart_fit_counts = v; });
         } else if (is("--chart-networks")) {
             unsigned mask = 0;
             if (!types(argv[++i], mask)) {
@@ -1217,6 +1232,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--mined-positives", "%d,%g", c.mined_positives, c.mined_positive_weight);
     add("--chart-fit", "%d,%d,%g,%g", c.chart_fit_steps, c.chart_fit_top, c.chart_fit_min_size,
         c.chart_fit_other_weight);
+    add("--chart-fit-counts", "%d", c.chart_fit_counts);
     add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
         c.noise_weight[3], c.noise_weight[4]);
     add("--other-noise-weights", "%g,%g,%g,%g,%g", c.other_noise_weight[0], c.other_noise_weight[1],
@@ -1291,7 +1307,8 @@ std::string training_options(const training_plan& plan) {
     put("--noise-weights", when::changed_with_charts);
     put("--other-noise-weights", when::changed_with_charts);
     if (config.charts > 0) chart_networks();
-    for (const char* name : {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives", "--chart-fit"})
+    for (const char* name :
+         {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives", "--chart-fit", "--chart-fit-counts"})
         put(name, when::changed_with_charts);
     for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",

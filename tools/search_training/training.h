@@ -103,6 +103,10 @@ struct training_config {
     // output, the groups that must be high weighing as much in all as the others; the fit
     // takes chart_fit_steps steps of Adam at joint_rate over every group mined so far.
     int chart_fit_steps = 0;
+    // Charts of counts (a C chart's, mean 8) with a shift of 0.75 to 3 sigma, up and down in
+    // turn, that join the planted charts of the rounds (0: none): near 0 the counts pile up
+    // and the lower level's scatter shrinks, which none of the noise models shows.
+    int chart_fit_counts = 0;
     int chart_fit_top = 20;
     double chart_fit_min_size = 2.0;
     double chart_fit_other_weight = 1.0;

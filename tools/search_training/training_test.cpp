@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,12 +166,54 @@ TEST(ChartFit, OptionIsCheckedAndRecorded) {
         EXPECT_FALSE(parse({"--net", "3", "--chart-fit", bad}, plan, error)) << bad;
         EXPECT_NE(error.find("--chart-fit"), std::string::npos) << error;
     }
+    {
+        training_plan plan;
+        std::string error;
+        EXPECT_FALSE(parse({"--net", "2", "--chart-fit-counts", "-1"}, plan, error));
+        EXPECT_NE(error.find("--chart-fit-counts"), std::string::npos) << error;
+    }
     training_plan plan;
     std::string error;
-    ASSERT_TRUE(parse({"--charts", "10", "--net", "3", "--chart-fit", "100,20,2,4"}, plan, error)) << error;
+    ASSERT_TRUE(parse({"--charts", "10", "--net", "3", "--chart-fit", "100,20,2,4", "--chart-fit-counts", "50"}, plan,
+                      error))
+        << error;
     EXPECT_EQ(plan.net[2].chart_fit_steps, 100);
     EXPECT_EQ(plan.net[3].chart_fit_steps, 0);
-    EXPECT_NE(training_options(plan).find("--chart-fit 100,20,2,4"), std::string::npos) << training_options(plan);
+    const std::string options = training_options(plan);
+    EXPECT_NE(options.find("--chart-fit 100,20,2,4"), std::string::npos) << options;
+    EXPECT_NE(options.find("--chart-fit-counts 50"), std::string::npos) << options;
+}
+
+// A count chart's shift moves its mean by the given share of sqrt(rate) at the change, and
+// a shift down to near zero piles the counts up at 0: the floor the training must see.
+TEST(CountShiftChart, MovesTheMeanAtTheChangeAndStopsAtZero) {
+    random_source rng(23);
+    struct row {
+        double size, rate;
+    };
+    for (const row r : {row{2.5, 8.0}, row{-2.5, 8.0}, row{-3.0, 8.0}}) {
+        double before = 0.0, after = 0.0;
+        int nb = 0, na = 0, zeros_after = 0;
+        for (int chart = 0; chart < 200; ++chart) {
+            const planted_chart c = count_shift_chart(rng, r.size, r.rate);
+            ASSERT_EQ(c.x.size(), 100u);
+            ASSERT_EQ(c.last - c.first, 19);
+            EXPECT_EQ(c.type, r.size > 0 ? 3 : 4);
+            const int at = c.first + 10;
+            for (int k = 0; k < 100; ++k) {
+                ASSERT_GE(c.x[k], 0.0f);
+                ASSERT_EQ(c.x[k], std::floor(c.x[k]));
+                if (k < at) before += c.x[k], ++nb;
+                else after += c.x[k], ++na, zeros_after += c.x[k] == 0.0f;
+            }
+        }
+        EXPECT_NEAR(before / nb, r.rate, 0.1);
+        const double expected = std::max(0.0, r.rate + r.size * std::sqrt(r.rate));
+        EXPECT_NEAR(after / na, expected, 0.15) << r.size;
+        if (r.size <= -3.0) {
+            EXPECT_GT(double(zeros_after) / na, 0.8);  // the mean 8 - 3 sqrt(8) is below 0: all 0
+        }
+    }
 }
 
 }  // namespace
