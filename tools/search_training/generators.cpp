@@ -299,6 +299,19 @@ planted_chart count_shift_chart(random_source& rng, double size, double rate, in
     return c;
 }
 
+planted_chart count_trend_chart(random_source& rng, double slope, double rate, int n) {
+    planted_chart c;
+    const int len = rng.integer(30, 60);
+    const int from = rng.integer(0, n - len);
+    c.x.resize(std::size_t(n));
+    for (int k = 0; k < n; ++k)
+        c.x[std::size_t(k)] = float(poisson(rng, rate + slope * std::sqrt(rate) * std::clamp(k - from, 0, len - 1)));
+    c.type = slope >= 0 ? 1 : 2;
+    c.first = from;
+    c.last = from + len - 1;
+    return c;
+}
+
 planted_chart cycle_chart(random_source& rng, double amplitude, int n) {
     planted_chart c;
     std::vector<double> v = chart_noise_points(rng, n);

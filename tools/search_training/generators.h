@@ -96,3 +96,6 @@ int poisson(random_source& rng, double mean);
 // sqrt(rate), with at least 10 points on each side (counts stay at 0 or more: a shift down
 // piles them up there); the planted pattern is the change with the 10 points either side.
 planted_chart count_shift_chart(random_source& rng, double size, double rate = 8.0, int n = 100);
+// Counts of the same kind whose mean follows a ramp of `slope` of its sigma per point over 30
+// to 60 points (down when slope < 0, to 0 at the most); the planted pattern is the ramp.
+planted_chart count_trend_chart(random_source& rng, double slope, double rate = 8.0, int n = 100);

@@ -7,7 +7,7 @@
 //                      [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5]
 //                      [--chart-networks T,..]
 //                      [--chart-evidence E] [--chart-weight W] [--own-top Q]
-//                      [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--chart-fit-counts K]
+//                      [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--chart-fit-counts K[,KT]]
 //                      [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared]
 //                      [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip]
 //                      [--[no-]joint-decay] [--[no-]mirror] [--step-reference N]
@@ -42,8 +42,9 @@
 // the groups of in-control charts and of the other types' patterns (those weighing W) must
 // stay low, and of a pattern of the network's own type of at least SIZE (a shift's step in
 // sigma, a trend's slope in sigma per point) one window must be high.
-// --chart-fit-counts K adds to the planted charts of those rounds K charts of counts (a C
-// chart's, mean 8) with a shift of 0.75 to 3 sigma, up and down in turn.
+// --chart-fit-counts K,KT adds to the planted charts of those rounds K charts of counts (a C
+// chart's, mean 8) with a shift of 0.75 to 3 sigma and KT with a trend of 0.04 to 0.25 sigma
+// per point (0 when left out), up and down in turn.
 // The joint fit (--joint-steps N > 0) fits every coefficient of a network's nodes together
 // by N steps of Adam at rate R, going on from the node by node fit (or the round before);
 // for a network without windows of whole charts it runs once on the labelled windows.
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--chart-fit-counts K] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--[no-]distill-fine] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--chart-fit-counts K[,KT]] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--[no-]distill-fine] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

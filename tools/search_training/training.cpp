@@ -720,6 +720,11 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
         const planted_chart c = count_shift_chart(count_rng, k % 2 ? -size : size);
         planted.push_back({c.x, c.type - 1, c.first, c.last, size});
     }
+    for (int k = 0; k < config.chart_fit_count_trends; ++k) {
+        const double slope = count_rng.uniform(0.04, 0.25);
+        const planted_chart c = count_trend_chart(count_rng, k % 2 ? -slope : slope);
+        planted.push_back({c.x, c.type - 1, c.first, c.last, slope});
+    }
     // The windows are mined with this network's scores alone.
     training_config mining = config;
     mining.chart_networks = 1u << slot;
@@ -1054,12 +1059,13 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 c.chart_fit_other_weight = v[3];
             });
         } else if (is("--chart-fit-counts")) {
-            const int v = std::atoi(argv[++i]);
-            if (v < 0) {
-                error = "--chart-fit-counts takes a number of charts of at least 0";
+            double shifts = 0.0, trends = 0.0;
+            read_pair(argv[++i], 0.0, shifts, trends);
+            if (shifts < 0.0 || trends < 0.0) {
+                error = "--chart-fit-counts takes numbers of charts of at least 0";
                 return false;
             }
-            each([&](training_config& c) { c.chart_fit_counts = v; });
+            each([&](training_config& c) { c.chart_fit_counts = int(shifts), c.chart_fit_count_trends = int(trends); });
         } else if (is("--chart-networks")) {
             unsigned mask = 0;
             if (!types(argv[++i], mask)) {
@@ -1232,7 +1238,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--mined-positives", "%d,%g", c.mined_positives, c.mined_positive_weight);
     add("--chart-fit", "%d,%d,%g,%g", c.chart_fit_steps, c.chart_fit_top, c.chart_fit_min_size,
         c.chart_fit_other_weight);
-    add("--chart-fit-counts", "%d", c.chart_fit_counts);
+    add("--chart-fit-counts", "%d,%d", c.chart_fit_counts, c.chart_fit_count_trends);
     add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
         c.noise_weight[3], c.noise_weight[4]);
     add("--other-noise-weights", "%g,%g,%g,%g,%g", c.other_noise_weight[0], c.other_noise_weight[1],

@@ -105,8 +105,10 @@ struct training_config {
     int chart_fit_steps = 0;
     // Charts of counts (a C chart's, mean 8) with a shift of 0.75 to 3 sigma, up and down in
     // turn, that join the planted charts of the rounds (0: none): near 0 the counts pile up
-    // and the lower level's scatter shrinks, which none of the noise models shows.
+    // and the lower level's scatter shrinks, which none of the noise models shows; and
+    // chart_fit_count_trends of them with a trend of 0.04 to 0.25 sigma per point instead.
     int chart_fit_counts = 0;
+    int chart_fit_count_trends = 0;
     int chart_fit_top = 20;
     double chart_fit_min_size = 2.0;
     double chart_fit_other_weight = 1.0;

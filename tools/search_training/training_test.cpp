@@ -181,7 +181,7 @@ TEST(ChartFit, OptionIsCheckedAndRecorded) {
     EXPECT_EQ(plan.net[3].chart_fit_steps, 0);
     const std::string options = training_options(plan);
     EXPECT_NE(options.find("--chart-fit 100,20,2,4"), std::string::npos) << options;
-    EXPECT_NE(options.find("--chart-fit-counts 50"), std::string::npos) << options;
+    EXPECT_NE(options.find("--chart-fit-counts 50,0"), std::string::npos) << options;
 }
 
 // A count chart's shift moves its mean by the given share of sqrt(rate) at the change, and
