@@ -720,6 +720,14 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
         const planted_chart c = count_shift_chart(count_rng, k % 2 ? -size : size);
         planted.push_back({c.x, c.type - 1, c.first, c.last, size});
     }
+    random_source short_rng(config.seed ^ 0x5A0E7C4A2Bull);
+    for (int k = 0; k < config.chart_fit_short; ++k) {
+        set_chart_noise(noise_model(k % noise_model_count));
+        const double size = short_rng.uniform(1.5, 3.0);
+        const planted_chart c = shift_chart(short_rng, k % 2 ? -size : size, short_rng.integer(20, 40));
+        planted.push_back({c.x, c.type - 1, c.first, c.last, size});
+    }
+    set_chart_noise(noise_model::gaussian);
     for (int k = 0; k < config.chart_fit_count_trends; ++k) {
         const double slope = count_rng.uniform(0.04, 0.25);
         const planted_chart c = count_trend_chart(count_rng, k % 2 ? -slope : slope);
@@ -1066,6 +1074,13 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
                 return false;
             }
             each([&](training_config& c) { c.chart_fit_counts = int(shifts), c.chart_fit_count_trends = int(trends); });
+        } else if (is("--chart-fit-short")) {
+            const int v = std::atoi(argv[++i]);
+            if (v < 0) {
+                error = "--chart-fit-short takes a number of charts of at least 0";
+                return false;
+            }
+            each([&](training_config& c) { c.chart_fit_short = v; });
         } else if (is("--chart-networks")) {
             unsigned mask = 0;
             if (!types(argv[++i], mask)) {
@@ -1239,6 +1254,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--chart-fit", "%d,%d,%g,%g", c.chart_fit_steps, c.chart_fit_top, c.chart_fit_min_size,
         c.chart_fit_other_weight);
     add("--chart-fit-counts", "%d,%d", c.chart_fit_counts, c.chart_fit_count_trends);
+    add("--chart-fit-short", "%d", c.chart_fit_short);
     add("--noise-weights", "%g,%g,%g,%g,%g", c.noise_weight[0], c.noise_weight[1], c.noise_weight[2],
         c.noise_weight[3], c.noise_weight[4]);
     add("--other-noise-weights", "%g,%g,%g,%g,%g", c.other_noise_weight[0], c.other_noise_weight[1],
@@ -1314,7 +1330,8 @@ std::string training_options(const training_plan& plan) {
     put("--other-noise-weights", when::changed_with_charts);
     if (config.charts > 0) chart_networks();
     for (const char* name :
-         {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives", "--chart-fit", "--chart-fit-counts"})
+         {"--chart-evidence", "--chart-weight", "--own-top", "--mined-positives", "--chart-fit", "--chart-fit-counts",
+          "--chart-fit-short"})
         put(name, when::changed_with_charts);
     for (const char* name : {"--joint-steps", "--joint-rate"}) put(name, when::with_joint);
     for (const char* name : {"--joint-loss", "--joint-sharpness", "--joint-batch", "--joint-clip", "--joint-decay",

@@ -109,6 +109,10 @@ struct training_config {
     // chart_fit_count_trends of them with a trend of 0.04 to 0.25 sigma per point instead.
     int chart_fit_counts = 0;
     int chart_fit_count_trends = 0;
+    // Short charts (20 to 40 points, every noise model in turn) with a shift of 1.5 to 3
+    // sigma, up and down in turn, 10 or more points either side, that join the planted
+    // charts of the rounds (0: none): the samples' charts are short.
+    int chart_fit_short = 0;
     int chart_fit_top = 20;
     double chart_fit_min_size = 2.0;
     double chart_fit_other_weight = 1.0;

@@ -171,17 +171,21 @@ TEST(ChartFit, OptionIsCheckedAndRecorded) {
         std::string error;
         EXPECT_FALSE(parse({"--net", "2", "--chart-fit-counts", "-1"}, plan, error));
         EXPECT_NE(error.find("--chart-fit-counts"), std::string::npos) << error;
+        EXPECT_FALSE(parse({"--net", "3", "--chart-fit-short", "-5"}, plan, error));
+        EXPECT_NE(error.find("--chart-fit-short"), std::string::npos) << error;
     }
     training_plan plan;
     std::string error;
-    ASSERT_TRUE(parse({"--charts", "10", "--net", "3", "--chart-fit", "100,20,2,4", "--chart-fit-counts", "50"}, plan,
-                      error))
+    ASSERT_TRUE(parse({"--charts", "10", "--net", "3", "--chart-fit", "100,20,2,4", "--chart-fit-counts", "50",
+                       "--chart-fit-short", "30"},
+                      plan, error))
         << error;
     EXPECT_EQ(plan.net[2].chart_fit_steps, 100);
     EXPECT_EQ(plan.net[3].chart_fit_steps, 0);
     const std::string options = training_options(plan);
     EXPECT_NE(options.find("--chart-fit 100,20,2,4"), std::string::npos) << options;
     EXPECT_NE(options.find("--chart-fit-counts 50,0"), std::string::npos) << options;
+    EXPECT_NE(options.find("--chart-fit-short 30"), std::string::npos) << options;
 }
 
 // A count chart's shift moves its mean by the given share of sqrt(rate) at the change, and
