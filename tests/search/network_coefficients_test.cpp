@@ -63,6 +63,23 @@ std::string block(const std::string& source, const char* name, const char* next)
     return source.substr(from, to - from);
 }
 
+// The options recorded at the head of a generated file (empty when it names none).
+std::string recorded_options(const std::string& source) {
+    const auto at = source.find("--seed ");
+    const auto eol = at == std::string::npos ? std::string::npos : source.find(" --output", at);
+    return eol == std::string::npos ? std::string() : source.substr(at, eol - at);
+}
+
+// The file the training tool makes again with recorded options.
+std::string remade(const std::string& options, const std::string& name) {
+    const std::string out = std::string(QVZ_BINARY_DIR) + "/" + name;
+    const std::string command = tool_path + " " + options + " --output " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string text = slurp(out);
+    std::remove(out.c_str());
+    return text;
+}
+
 // Each network is trained on its own: settings given to one network (whole-chart windows
 // mined with its own scores, a joint fit) leave the others' coefficients as they were.
 TEST(NetworkTraining, OneNetworksSettingsLeaveTheOthersAlone) {
@@ -86,16 +103,10 @@ TEST(NetworkTraining, RecordedCommandWithNetworkGroupsRepeatsTheTraining) {
         train("--negative-weights 6,8,8,8,4 --joint-steps 5 --net 2,1 --joint-steps 20 --joint-clip --net 4 "
               "--joint-loss hinge --joint-sharpness 2 --joint-rate 0.01",
               "recorded_a.cpp");
-    const auto at = first.find("--seed ");
-    const auto eol = first.find(" --output", at);
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_NE(eol, std::string::npos);
-    const std::string options = first.substr(at, eol - at);
+    const std::string options = recorded_options(first);
+    ASSERT_FALSE(options.empty());
     EXPECT_NE(options.find("--net 1,2 --joint-steps 20 --joint-clip"), std::string::npos) << options;
-    const std::string out = std::string(QVZ_BINARY_DIR) + "/recorded_b.cpp";
-    ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
-    EXPECT_TRUE(slurp(out) == first) << options;
-    std::remove(out.c_str());
+    EXPECT_TRUE(remade(options, "recorded_b.cpp") == first) << options;
 }
 
 // The cycle periods of the labelled windows, the clip shares of the inputs, the weights of
@@ -123,15 +134,10 @@ TEST(NetworkTraining, WindowShapeClipAndNoiseSettingsAreOwnAndRecorded) {
         if (std::string(s.options).rfind("--net 5", 0) == 0) {
             EXPECT_EQ(block(base, "inc_trend", "cyclic"), block(first, "inc_trend", "cyclic")) << s.options;
         }
-        const auto at = first.find("--seed ");
-        const auto eol = first.find(" --output", at);
-        ASSERT_NE(eol, std::string::npos) << s.options;
-        const std::string options = first.substr(at, eol - at);
+        const std::string options = recorded_options(first);
+        ASSERT_FALSE(options.empty()) << s.options;
         EXPECT_NE(options.find(s.recorded), std::string::npos) << options;
-        const std::string out = std::string(QVZ_BINARY_DIR) + "/settings_b.cpp";
-        ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0) << options;
-        EXPECT_TRUE(slurp(out) == first) << options;
-        std::remove(out.c_str());
+        EXPECT_TRUE(remade(options, "settings_b.cpp") == first) << options;
     }
 }
 
@@ -152,18 +158,13 @@ TEST(NetworkTraining, StepReferenceTrainsTheShiftNetworksAlone) {
     // The increasing-trend network takes the joint fit of its group, not the reference.
     EXPECT_NE(block(base, "inc_trend", "dec_trend"), block(shifted, "inc_trend", "dec_trend"));
 
-    const auto at = shifted.find("--seed ");
-    const auto eol = shifted.find(" --output", at);
-    ASSERT_NE(eol, std::string::npos);
-    const std::string options = shifted.substr(at, eol - at);
+    const std::string options = recorded_options(shifted);
+    ASSERT_FALSE(options.empty());
     EXPECT_NE(options.find("--step-reference 1 --step-reference-t 4.5,2 --step-reference-line 10,0.03 "
                            "--step-reference-trends 2"),
               std::string::npos)
         << options;
-    const std::string out = std::string(QVZ_BINARY_DIR) + "/reference_c.cpp";
-    ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
-    EXPECT_TRUE(slurp(out) == shifted) << options;
-    std::remove(out.c_str());
+    EXPECT_TRUE(remade(options, "reference_c.cpp") == shifted) << options;
 
     // With windows of whole charts, their rounds go on from the reference fit.
     const std::string reference = train("--net 3 --step-reference 1 --joint-steps 5", "reference_d.cpp");
@@ -193,20 +194,16 @@ TEST(NetworkTraining, DistillationTrainsTheShiftNetworkAloneAndIsRecorded) {
     EXPECT_EQ(block(base, "inc_trend", "shift_up"), block(distilled, "inc_trend", "shift_up"));
     EXPECT_EQ(block(base, "shift_down", nullptr), block(distilled, "shift_down", nullptr));
 
-    const auto at = distilled.find("--seed ");
-    const auto eol = distilled.find(" --output", at);
-    ASSERT_NE(eol, std::string::npos);
-    const std::string options = distilled.substr(at, eol - at);
+    const std::string options = recorded_options(distilled);
+    ASSERT_FALSE(options.empty());
     EXPECT_NE(options.find("--net 3 --joint-batch 500 --distill 2 --distill-sizes 2,3 --distill-trends 4,2 "
                            "--distill-noise-weights 1,1,1,4,1 --distill-level 0.2,1.5 --distill-top-weight 5 "
                            "--distill-fit 20,0.01 --distill-fine"),
               std::string::npos)
         << options;
-    const std::string out = std::string(QVZ_BINARY_DIR) + "/distill_c.cpp";
-    ASSERT_EQ(std::system((tool_path + " " + options + " --output " + out).c_str()), 0);
-    EXPECT_TRUE(slurp(out) == distilled) << options;
-    std::remove(out.c_str());
+    EXPECT_TRUE(remade(options, "distill_c.cpp") == distilled) << options;
 
+    const std::string out = std::string(QVZ_BINARY_DIR) + "/distill_c.cpp";
     for (const char* bad : {"--distill-level 1.5,2", "--distill-sizes 3,2", "--distill-fit 10,0", "--distill -1"}) {
         const std::string command = tool_path + " " + bad + " --output " + out + " 2> /dev/null";
         EXPECT_NE(std::system(command.c_str()), 0) << bad;
