@@ -4,7 +4,8 @@
 //   - charts with one planted trend, shift or cycle: the share where the planted type is
 //     reported over at least half of the planted span, and the share where another of the
 //     types 1 to 5 is reported over at least half of it too;
-//   - the same shares over a range of magnitudes.
+//   - the same shares over a range of magnitudes;
+//   - the same for trends over the whole chart, as a worn tool draws them.
 //   qvz_evaluate_search [--seed N] [--charts N] [--cfg FILE] [--thresholds a,b,c,d,e]
 //                       [--noise MODEL|all] [--mirror] [--symmetry] [--wrong-types]
 //                       [--one-direction] [--chart-types] [--peers]
@@ -1407,6 +1408,29 @@ void report(std::uint64_t seed, int charts) {
                 std::printf(" %s |", wrong_types_cell(o, cv.signed_ ? cv.make == shift_chart ? 3 : 1 : 5, cv.signed_).c_str());
             std::printf("\n");
         }
+    }
+
+    // Trends over the whole chart, at the clear slopes in each direction and below them with
+    // the directions alternating (last, so that the figures above keep their charts).
+    std::printf("\n| Trend over the whole chart (100 points) | Detected | Wrong type too |%s\n|---|---|---|%s\n",
+                show_wrong_types ? " Wrong type too, by type |" : "", show_wrong_types ? "---|" : "");
+    for (int type = 1; type <= 2; ++type) {
+        const double sign = type == 1 ? 1.0 : -1.0;
+        const outcome o = run_planted(rng, charts, [&](random_source& r, int) {
+            return whole_trend_chart(r, sign * r.uniform(0.1, 0.25));
+        });
+        std::printf("| %s, 0.1-0.25 sigma/point | %.1f%% | %.1f%% |", pattern_type_name[type], pct(o.found, o.charts),
+                    pct(o.wrong, o.charts));
+        if (show_wrong_types) std::printf(" %s |", wrong_types_cell(o, type).c_str());
+        std::printf("\n");
+    }
+    for (double m : {0.03, 0.05, 0.07}) {
+        const outcome o = run_planted(rng, charts, [&](random_source& r, int k) {
+            return whole_trend_chart(r, (k % 2) && !one_direction ? -m : m);
+        });
+        std::printf("| %.2f sigma/point | %.1f%% | %.1f%% |", m, pct(o.found, o.charts), pct(o.wrong, o.charts));
+        if (show_wrong_types) std::printf(" %s |", wrong_types_cell(o, 1, true).c_str());
+        std::printf("\n");
     }
 }
 

@@ -79,7 +79,8 @@ void add_clear_pattern(random_source& rng, std::vector<double>& v, int from, int
 
 }  // namespace
 
-labelled_window make_training_window(random_source& rng, double min_evidence, double cycle_periods) {
+labelled_window make_training_window(random_source& rng, double min_evidence, double cycle_periods,
+                                     double strong_trend_share, double strong_trend_max) {
     labelled_window w;
     std::fill(std::begin(w.label), std::end(w.label), -1.0f);
     const double pick = rng.uniform();
@@ -111,12 +112,19 @@ labelled_window make_training_window(random_source& rng, double min_evidence, do
     const double root = std::sqrt(double(len));
     auto evidence = [&] { return rng.uniform(4.5, 13.5); };
     auto level_evidence = [&] { return rng.uniform(min_evidence, 13.5); };
+    // A long trend of clear slope rises far more than 13.5 standard errors over a window of
+    // its own; the share of strong trends reaches that far (no draw when the share is 0).
+    auto trend_evidence = [&] {
+        if (strong_trend_share > 0.0 && rng.uniform() < strong_trend_share)
+            return rng.uniform(13.5, strong_trend_max);
+        return level_evidence();
+    };
     switch (w.kind) {
     case window_kind::noise: break;
     case window_kind::inc_trend:
     case window_kind::dec_trend: {
         // A rise R over L points: evidence about R * sqrt(L / 12).
-        const double rise = level_evidence() * std::sqrt(12.0) / root;
+        const double rise = trend_evidence() * std::sqrt(12.0) / root;
         const bool up = w.kind == window_kind::inc_trend;
         add_ramp(v, 0, len, up ? rise : -rise);
         w.label[up ? 0 : 1] = 1.0f;
@@ -252,11 +260,13 @@ planted_chart in_control_chart(random_source& rng, int n) {
     return c;
 }
 
-planted_chart trend_chart(random_source& rng, double slope, int n) {
+namespace {
+
+// The noise v with a trend of the given slope over [from, from + len), the level held before
+// and after it.
+planted_chart ramp_chart(std::vector<double> v, double slope, int from, int len) {
     planted_chart c;
-    std::vector<double> v = chart_noise_points(rng, n);
-    const int len = rng.integer(30, 60);
-    const int from = rng.integer(0, n - len);
+    const int n = int(v.size());
     for (int k = 0; k < n; ++k) {
         const int pos = std::clamp(k - from, 0, len - 1);
         v[k] += slope * pos;
@@ -266,6 +276,19 @@ planted_chart trend_chart(random_source& rng, double slope, int n) {
     c.first = from;
     c.last = from + len - 1;
     return c;
+}
+
+}  // namespace
+
+planted_chart trend_chart(random_source& rng, double slope, int n) {
+    std::vector<double> v = chart_noise_points(rng, n);
+    const int len = rng.integer(30, 60);
+    const int from = rng.integer(0, n - len);
+    return ramp_chart(std::move(v), slope, from, len);
+}
+
+planted_chart whole_trend_chart(random_source& rng, double slope, int n) {
+    return ramp_chart(chart_noise_points(rng, n), slope, 0, n);
 }
 
 planted_chart shift_chart(random_source& rng, double size, int n) {

@@ -51,8 +51,11 @@ struct labelled_window {
 // Trends and shifts get an evidence of min_evidence to 13.5 (cycles always 4.5 to 13.5).
 // With cycle_periods above 2, a cycle window holds 2 to cycle_periods periods of 4 to 20
 // points instead of a period of 6 to 20 points (4 in the shortest windows).
+// A share strong_trend_share of the trend windows gets an evidence of 13.5 to
+// strong_trend_max instead: the nearly clean ramps that windows of a long, steep trend are.
 labelled_window make_training_window(random_source& rng, double min_evidence = 4.5,
-                                     double cycle_periods = 0.0);
+                                     double cycle_periods = 0.0, double strong_trend_share = 0.0,
+                                     double strong_trend_max = 13.5);
 
 // The noise of the evaluation's charts, always of mean 0 and standard deviation 1.
 enum class noise_model {
@@ -84,6 +87,8 @@ inline int points_in_common(int first, int last, int b, int len) {
 planted_chart in_control_chart(random_source& rng, int n = 100);
 // A ramp of `slope` sigma per point over 30 to 60 points (down when slope < 0).
 planted_chart trend_chart(random_source& rng, double slope, int n = 100);
+// A ramp of `slope` sigma per point over the whole chart, as a worn tool draws it.
+planted_chart whole_trend_chart(random_source& rng, double slope, int n = 100);
 // A level change of `size` sigma with at least 10 points on each side; the planted pattern
 // is the change with the 10 points before and the 10 points after it.
 planted_chart shift_chart(random_source& rng, double size, int n = 100);

@@ -2,7 +2,7 @@
 //   qvz_train_networks [--seed N] [--windows N] [--negative-weights W1,..,W5]
 //                      [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W]
 //                      [--min-evidence E]
-//                      [--cycle-periods P] [--charts N] [--rounds R]
+//                      [--cycle-periods P] [--strong-trends SHARE[,MAX]] [--charts N] [--rounds R]
 //                      [--hard-per-type K[,K2]] [--hard-weight W[,W2]]
 //                      [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5]
 //                      [--chart-networks T,..]
@@ -59,7 +59,10 @@
 // --input-clip C clips each input feature without a fixed range at the quantiles C and
 // 1 - C of its training values (0.005 when left out); --feature-clip F,LO,HI clips feature
 // F instead at the quantiles LO and 1 - HI (HI = LO when left out); --cycle-periods P gives
-// the labelled cycle windows 2 to P periods (see generators.h).
+// the labelled cycle windows 2 to P periods (see generators.h); --strong-trends SHARE,MAX
+// gives SHARE of the labelled trend windows an evidence of 13.5 to MAX (60 when left out)
+// instead of at most 13.5: a long trend of clear slope is a nearly clean ramp over a window
+// of its own, and without such windows the shift networks take it for a step.
 // --step-reference N fits the shift networks (types 3 and 4) instead to a reference score of
 // the windows of N generated charts of each kind (see training.h): the t statistic of the
 // window's centred step, 0.9 at LEVEL and one more per WIDTH, lowered for a ramp by PENALTY
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
     const char* output = nullptr;
     std::string error;
     if (!parse_training_options(argc, argv, 1, plan, &output, error)) {
-        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--chart-fit-counts K[,KT]] [--chart-fit-short K] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--[no-]distill-fine] [--net T,.. OPTIONS..]... [--output FILE]\n",
+        std::fprintf(stderr, "%s\nusage: %s [--seed N] [--windows N] [--negative-weights W1,..,W5] [--input-clip C] [--feature-clip F,LO[,HI]] [--other-weight W] [--min-evidence E] [--cycle-periods P] [--strong-trends SHARE[,MAX]] [--charts N] [--rounds R] [--hard-per-type K[,K2]] [--hard-weight W[,W2]] [--noise-weights W1,..,W5] [--other-noise-weights W1,..,W5] [--chart-networks T,..] [--chart-evidence E] [--chart-weight W] [--own-top Q] [--mined-positives K[,W]] [--chart-fit STEPS,TOP,SIZE,W] [--chart-fit-counts K[,KT]] [--chart-fit-short K] [--joint-steps N] [--joint-rate R] [--joint-loss logistic|hinge|squared] [--joint-sharpness A] [--joint-batch B] [--[no-]joint-clip] [--[no-]joint-decay] [--[no-]mirror] [--step-reference N] [--step-reference-t LEVEL,WIDTH] [--step-reference-line PENALTY,MARGIN] [--step-reference-trends W] [--mirror-of T] [--distill N] [--distill-sizes LO,HI] [--distill-trends W[,WF]] [--distill-noise-weights W1,..,W5] [--distill-level SHARE,WIDTH] [--distill-top-weight W] [--distill-fit STEPS,RATE] [--[no-]distill-fine] [--net T,.. OPTIONS..]... [--output FILE]\n",
                      error.c_str(), argv[0]);
         return 2;
     }

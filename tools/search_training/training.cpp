@@ -33,7 +33,8 @@ std::vector<training_sample> make_training_set(const training_config& config) {
         data.push_back(s);
     };
     while (int(data.size()) < config.windows) {
-        const labelled_window w = make_training_window(rng, config.min_evidence, config.cycle_periods);
+        const labelled_window w = make_training_window(rng, config.min_evidence, config.cycle_periods,
+                                                       config.strong_trend_share, config.strong_trend_max);
         int pattern = -1;
         switch (w.kind) {
         case window_kind::inc_trend: pattern = 0; break;
@@ -824,7 +825,8 @@ namespace {
 // The options that make the labelled windows.
 bool same_labelled_windows(const training_config& a, const training_config& b) {
     return a.seed == b.seed && a.windows == b.windows && a.mirror == b.mirror && a.min_evidence == b.min_evidence &&
-           a.cycle_periods == b.cycle_periods;
+           a.cycle_periods == b.cycle_periods && a.strong_trend_share == b.strong_trend_share &&
+           a.strong_trend_max == b.strong_trend_max;
 }
 
 }  // namespace
@@ -990,6 +992,14 @@ bool parse_training_options(int argc, char** argv, int first, training_plan& pla
         } else if (is("--min-evidence")) {
             const double v = std::strtod(argv[++i], nullptr);
             each([&](training_config& c) { c.min_evidence = v; });
+        } else if (is("--strong-trends")) {
+            double share = 0.0, most = 13.5;
+            read_pair(argv[++i], 60.0, share, most);
+            if (!(share >= 0.0 && share <= 1.0) || !(most > 13.5)) {
+                error = "--strong-trends takes a share from 0 to 1 and an evidence above 13.5";
+                return false;
+            }
+            each([&](training_config& c) { c.strong_trend_share = share, c.strong_trend_max = share > 0.0 ? most : 13.5; });
         } else if (is("--cycle-periods")) {
             const double v = std::strtod(argv[++i], nullptr);
             each([&](training_config& c) { c.cycle_periods = v > 2.0 ? v : 0.0; });
@@ -1241,6 +1251,7 @@ std::vector<std::pair<std::string, std::string>> option_values(const training_co
     add("--other-weight", "%g", c.other_weight);
     add("--min-evidence", "%g", c.min_evidence);
     add("--cycle-periods", "%g", c.cycle_periods);
+    add("--strong-trends", "%g,%g", c.strong_trend_share, c.strong_trend_max);
     add("--input-clip", "%g", c.input_clip);
     add("--feature-clip", "%d,%g,%g", c.clip_feature, c.clip_feature_lo, c.clip_feature_hi);
     add("--charts", "%d", c.charts);
@@ -1323,7 +1334,8 @@ std::string training_options(const training_plan& plan) {
             }
     };
     for (const char* name : {"--seed", "--windows", "--negative-weights"}) put(name, when::always);
-    for (const char* name : {"--other-weight", "--min-evidence", "--cycle-periods", "--input-clip", "--feature-clip"})
+    for (const char* name : {"--other-weight", "--min-evidence", "--cycle-periods", "--strong-trends", "--input-clip",
+                             "--feature-clip"})
         put(name, when::changed);
     for (const char* name : {"--charts", "--rounds", "--hard-per-type", "--hard-weight"}) put(name, when::with_charts);
     put("--noise-weights", when::changed_with_charts);

@@ -35,6 +35,10 @@ struct training_config {
     // (see make_training_window).
     double min_evidence = 4.5;
     double cycle_periods = 0.0;
+    // The share of the trend windows that are strong, with an evidence of 13.5 to
+    // strong_trend_max (see make_training_window; 0: none).
+    double strong_trend_share = 0.0;
+    double strong_trend_max = 13.5;
     // Windows of whole generated charts (0: none). Per round, `charts` in-control charts of
     // every noise model in turn, each also negated, give their highest-scored windows of every
     // type under the networks trained so far as negatives (hard negatives); as many charts
