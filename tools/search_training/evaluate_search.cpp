@@ -1419,7 +1419,7 @@ void report(std::uint64_t seed, int charts) {
         const outcome o = run_planted(rng, charts, [&](random_source& r, int) {
             return whole_trend_chart(r, sign * r.uniform(0.1, 0.25));
         });
-        std::printf("| %s, 0.1-0.25 sigma/point | %.1f%% | %.1f%% |", pattern_type_name[type], pct(o.found, o.charts),
+        std::printf("| %s over the whole chart, 0.1-0.25 sigma/point | %.1f%% | %.1f%% |", pattern_type_name[type], pct(o.found, o.charts),
                     pct(o.wrong, o.charts));
         if (show_wrong_types) std::printf(" %s |", wrong_types_cell(o, type).c_str());
         std::printf("\n");
