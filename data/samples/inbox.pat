@@ -5,4 +5,4 @@ X   20   24 freak_pattern 1.000
 X    1    9 run 1.000
 X   11   17 run 1.000
 X   18   25 run 1.000
-X   11   24 shift_up 0.954
+X    9   25 shift_up 0.885

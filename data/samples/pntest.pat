@@ -1,3 +1,3 @@
 PN    1   16 run 1.000
 PN   21   30 run 1.000
-PN    1   30 shift_up 0.933
+PN    4   27 shift_up 0.885

@@ -10,5 +10,6 @@ X    9   34 stratification 1.000
 X    1    7 inc_trend 1.000
 X   42   48 inc_trend 1.000
 X   10   38 inc_trend 1.000
+X    4   14 shift_up 0.886
 X   37   60 shift_down 1.000
 X    9   59 cyclic 0.602

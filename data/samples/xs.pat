@@ -11,4 +11,4 @@ X    1    8 run 1.000
 X   10   18 run 1.000
 X   22   31 run 1.000
 X   10   30 inc_trend 1.000
-X    3   32 shift_up 0.948
+X    2   32 shift_up 0.886

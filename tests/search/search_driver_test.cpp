@@ -539,6 +539,27 @@ TEST(SearchStages, FlatTiedAndQuantisedDataGiveNoWindowPattern) {
     }
 }
 
+// A steady trend over the whole chart, as a worn tool draws it, is a trend and not a shift:
+// the window stage reports the trend and no shift of its direction over half of the chart
+// or more, however steep.
+TEST(SearchStages, TrendOverTheWholeChartIsNoShift) {
+    ASSERT_GE(read_search_cfg((std::string(QVZ_SOURCE_DIR) + "/data/qvz.cfg").c_str()), 22);
+    for (const double slope : {0.1, 0.15, 0.25, -0.1, -0.15, -0.25}) {
+        for (int seed = 0; seed < 8; ++seed) {
+            std::vector<float> x = noise(100, 300 + seed);
+            for (int k = 0; k < 100; ++k) x[k] = float(74.0 + 0.01 * (x[k] + slope * k));
+            const pattern_list list = window_patterns(x);
+            const int trend = slope > 0 ? 1 : 2, shift = slope > 0 ? 3 : 4;
+            EXPECT_GT(list.count[trend], 0) << "slope " << slope << ", seed " << seed;
+            EXPECT_FALSE(covered(list, shift, 1, 100)) << "slope " << slope << ", seed " << seed;
+        }
+    }
+    for (int t = 0; t < pattern_types; ++t) {
+        pattern_threshold[t] = default_pattern_threshold[t];
+        pattern_overlap[t] = default_pattern_overlap[t];
+    }
+}
+
 }  // namespace
 
 namespace {

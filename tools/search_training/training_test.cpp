@@ -188,6 +188,55 @@ TEST(ChartFit, OptionIsCheckedAndRecorded) {
     EXPECT_NE(options.find("--chart-fit-short 30"), std::string::npos) << options;
 }
 
+// Strong trend windows reach past the evidence of 13.5 that bounds the others, up to the
+// given most: the nearly clean ramps of a long, steep trend.
+TEST(StrongTrends, WindowsReachTheGivenEvidence) {
+    struct row {
+        double share, most;
+        double lowest, highest;  // the bounds every trend window's evidence must keep
+        double top;              // the highest evidence must reach at least this
+    };
+    for (const row r : {row{0.0, 13.5, 0.0, 13.5, 12.0}, row{1.0, 40.0, 13.5, 40.0, 38.0}}) {
+        random_source rng(31);
+        double high = 0.0;
+        int trends = 0;
+        for (int k = 0; k < 4000; ++k) {
+            const labelled_window w = make_training_window(rng, 4.5, 0.0, r.share, r.most);
+            if (w.kind != window_kind::inc_trend && w.kind != window_kind::dec_trend) continue;
+            // The least-squares rise over the window against the noise: about the evidence
+            // it was made with, within a few standard errors.
+            const int n = int(w.x.size());
+            double sx = 0, sy = 0, sxx = 0, sxy = 0;
+            for (int j = 0; j < n; ++j) sx += j, sy += w.x[j], sxx += double(j) * j, sxy += j * double(w.x[j]);
+            const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+            const double evidence = std::fabs(slope) * (n - 1) * std::sqrt(n / 12.0);
+            EXPECT_GT(evidence, r.lowest - 5.0) << n;
+            EXPECT_LT(evidence, r.highest + 5.0) << n;
+            high = std::max(high, evidence);
+            ++trends;
+        }
+        EXPECT_GT(trends, 300);
+        EXPECT_GT(high, r.top);
+    }
+}
+
+TEST(StrongTrends, OptionIsCheckedAndRecordedPerNetwork) {
+    for (const char* bad : {"-0.1", "1.5", "0.2,10"}) {
+        training_plan plan;
+        std::string error;
+        EXPECT_FALSE(parse({"--strong-trends", bad}, plan, error)) << bad;
+        EXPECT_NE(error.find("--strong-trends"), std::string::npos) << error;
+    }
+    training_plan plan;
+    std::string error;
+    ASSERT_TRUE(parse({"--net", "3,4", "--strong-trends", "0.08,40"}, plan, error)) << error;
+    EXPECT_EQ(plan.net[0].strong_trend_share, 0.0);
+    EXPECT_EQ(plan.net[2].strong_trend_share, 0.08);
+    EXPECT_EQ(plan.net[3].strong_trend_max, 40.0);
+    const std::string options = training_options(plan);
+    EXPECT_NE(options.find("--net 3,4 --strong-trends 0.08,40"), std::string::npos) << options;
+}
+
 // A count chart's shift moves its mean by the given share of sqrt(rate) at the change, and
 // a shift down to near zero piles the counts up at 0: the floor the training must see.
 TEST(CountShiftChart, MovesTheMeanAtTheChangeAndStopsAtZero) {
