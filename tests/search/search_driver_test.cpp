@@ -103,6 +103,14 @@ void write_run_chart(const std::string& path, const std::vector<float>& x, float
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
+// The built-in thresholds and overlaps again, after a test that read the delivered file.
+void restore_builtin_settings() {
+    for (int t = 0; t < pattern_types; ++t) {
+        pattern_threshold[t] = default_pattern_threshold[t];
+        pattern_overlap[t] = default_pattern_overlap[t];
+    }
+}
+
 // Deterministic noise in about -1.7 .. 1.7.
 std::vector<float> noise(int n, int seed) {
     std::vector<float> v(n);
@@ -533,10 +541,7 @@ TEST(SearchStages, FlatTiedAndQuantisedDataGiveNoWindowPattern) {
             }
         }
     }
-    for (int t = 0; t < pattern_types; ++t) {
-        pattern_threshold[t] = default_pattern_threshold[t];
-        pattern_overlap[t] = default_pattern_overlap[t];
-    }
+    restore_builtin_settings();
 }
 
 // A steady trend over the whole chart, as a worn tool draws it, is a trend and not a shift:
@@ -554,10 +559,7 @@ TEST(SearchStages, TrendOverTheWholeChartIsNoShift) {
             EXPECT_FALSE(covered(list, shift, 1, 100)) << "slope " << slope << ", seed " << seed;
         }
     }
-    for (int t = 0; t < pattern_types; ++t) {
-        pattern_threshold[t] = default_pattern_threshold[t];
-        pattern_overlap[t] = default_pattern_overlap[t];
-    }
+    restore_builtin_settings();
 }
 
 }  // namespace
@@ -653,10 +655,7 @@ TEST(SearchStages, FastAndPointByPointFormsWriteTheSamePatternFiles) {
         }
         EXPECT_GT(patterns, 40) << "the charts should show patterns to compare";
     }
-    for (int t = 0; t < pattern_types; ++t) {
-        pattern_threshold[t] = default_pattern_threshold[t];
-        pattern_overlap[t] = default_pattern_overlap[t];
-    }
+    restore_builtin_settings();
 }
 
 }  // namespace
