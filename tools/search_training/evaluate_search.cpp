@@ -729,6 +729,31 @@ std::function<double(const window_feature_record&)> lookup_score(const input_gri
 // window either way) so that 5%, 10%, the search's own share (measured on the same charts)
 // and 30% of them alarm; beside the peer (CUSUM or slope scan) at the same shares, its
 // thresholds set on seed + 2.
+// A network's output before clipping, less `less`. The two networks of a pair have scales of
+// their own (each its own threshold in qvz.cfg), so a pair judged at one threshold is judged
+// by each network's distance from its own threshold.
+std::function<double(const window_feature_record&)> unclipped_output(int slot, const network_coefficients& c,
+                                                                     double less = 0.0) {
+    return [slot, &c, less](const window_feature_record& f) {
+        const network_shape& shape = network_shapes[slot];
+        double node[max_network_nodes];
+        evaluate_network(shape, c, f, node);
+        return node[shape.nodes - 1] * c.out_scale + c.out_offset - less;
+    };
+}
+
+// The delivered networks: the pair, each for its own direction and measured from its own
+// threshold, then each network alone, used both ways.
+void add_delivered_scores(std::vector<window_score>& scores, const std::vector<input_grid>& grids) {
+    const int up = grids[0].slot, down = grids[1].slot;
+    scores.push_back({"delivered networks, each for its own direction", 0.0,
+                      unclipped_output(up, trained_networks[up], pattern_threshold[up + 1]),
+                      unclipped_output(down, trained_networks[down], pattern_threshold[down + 1])});
+    for (const input_grid& g : grids)
+        scores.push_back({std::string("delivered ") + g.network + " network, both ways", g.orientation,
+                          unclipped_output(g.slot, trained_networks[g.slot])});
+}
+
 void report_bound(std::uint64_t seed, int charts, int train_charts, double size, bound_kind kind, noise_model noise) {
     const bool shifts = kind == bound_kind::shift;
     const std::vector<input_grid> grids = bound_grids(kind);
@@ -748,19 +773,9 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
     // 2), on the windows of the first charts of the training seed (every window whose score
     // is above 0, one in eight of the others with eight times the weight).
     const std::vector<network_coefficients> fitted = fit_graphs_to_tables(kind, seed, train_charts, size, grids, tables);
-    auto network_score = [](int slot, const network_coefficients& c) {
-        return [slot, &c](const window_feature_record& f) {
-            const network_shape& shape = network_shapes[slot];
-            double node[max_network_nodes];
-            evaluate_network(shape, c, f, node);
-            return node[shape.nodes - 1] * c.out_scale + c.out_offset;  // unclipped
-        };
-    };
     scores.push_back({std::string("fixed graphs fitted to the tables, each for its own direction"), 0.0,
-                      network_score(grids[0].slot, fitted[0]), network_score(grids[1].slot, fitted[1])});
-    scores.push_back({std::string("delivered networks, each for its own direction"), 0.0,
-                      network_score(grids[0].slot, trained_networks[grids[0].slot]),
-                      network_score(grids[1].slot, trained_networks[grids[1].slot])});
+                      unclipped_output(grids[0].slot, fitted[0]), unclipped_output(grids[1].slot, fitted[1])});
+    add_delivered_scores(scores, grids);
     if (shifts) {
         scores.push_back({"centred step t", 1.0, step_t});
     } else {
@@ -872,23 +887,13 @@ void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, 
         learn_tables(bound_kind::shift, seed, train_charts, size, grids, table_models);
     auto windows = std::make_unique<window_tables>();
     auto table_score = [&](std::size_t g) { return lookup_score(grids[g], tables[g]); };
-    auto network_score = [](int slot) {
-        return [slot](const window_feature_record& f) {
-            const network_shape& shape = network_shapes[slot];
-            const network_coefficients& c = trained_networks[slot];
-            double node[max_network_nodes];
-            evaluate_network(shape, c, f, node);
-            return node[shape.nodes - 1] * c.out_scale + c.out_offset;  // unclipped
-        };
-    };
-    const std::vector<window_score> scores = {
+    std::vector<window_score> scores = {
         {"shift_up inputs: lookup table, both ways", 1.0, table_score(0)},
         {"shift_down inputs: lookup table, both ways", -1.0, table_score(1)},
         {"both tables, each for its own direction", 0.0, table_score(0), table_score(1)},
-        {"delivered networks, each for its own direction", 0.0, network_score(grids[0].slot),
-         network_score(grids[1].slot)},
-        {"centred step t", 1.0, step_t},
     };
+    add_delivered_scores(scores, grids);
+    scores.push_back({"centred step t", 1.0, step_t});
     const std::size_t rows = scores.size() + 1;  // the scores, then the CUSUM
     const double shares[] = {0.1, 0.2, 0.3};
     constexpr int share_count = 3;
@@ -1049,6 +1054,9 @@ void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
                           lookup_score(grids[2], fine)});
         weight_of.insert(weight_of.end(), 4, trend_weights[i]);
     }
+    // The delivered networks beside them (no trend weight: "-").
+    add_delivered_scores(scores, {grids[0], grids[1]});
+    weight_of.resize(scores.size(), -1.0);
     const double shares[] = {0.05, 0.1, 0.2};
     constexpr int share_count = 3;
 
@@ -1104,8 +1112,9 @@ void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
         for (std::size_t s = 0; s < scores.size(); ++s) {
             std::string line;
             char part[256];
-            std::snprintf(part, sizeof part, "| %g | %s | %s |", weight_of[s], noise_model_name[model],
-                          scores[s].name.c_str());
+            char weight[32] = "-";
+            if (weight_of[s] >= 0.0) std::snprintf(weight, sizeof weight, "%g", weight_of[s]);
+            std::snprintf(part, sizeof part, "| %s | %s | %s |", weight, noise_model_name[model], scores[s].name.c_str());
             line += part;
             for (const std::vector<int>* counts : {&std::as_const(alarmed[s]), &shifts[s], &trends[s]}) {
                 for (int i = 0; i < share_count; ++i) {
