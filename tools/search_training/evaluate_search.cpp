@@ -63,8 +63,9 @@
 // that both networks have (learned on shifts of 2 to 3 sigma against in-control charts of
 // every noise model and the windows over at least half of a clear trend of the table's
 // direction, those weighing each of --trend-weights in turn, 1 and 4 when left out;
-// seed + 7), each chart counted by its best window, at thresholds where 5%, 10% and 20%
-// of the in-control charts of --threshold-noise (ar1 when left out) alarm: under every noise
+// seed + 7), then the delivered networks, each chart counted by its best window, at
+// thresholds where 5%, 10% and 20% of the in-control charts of --threshold-noise (ar1 when
+// left out) alarm: under every noise
 // model the in-control charts alarming, clear shifts found and clear trends (0.1 to 0.25
 // sigma per point, 30 to 60 points) with a window above the threshold, in the trend's
 // direction, over at least half of the trend.
