@@ -723,13 +723,6 @@ std::function<double(const window_feature_record&)> lookup_score(const input_gri
     };
 }
 
-// Chart-level detection of shifts or trends of `size` by the best window of each score of a
-// network's own inputs: lookup tables of the likelihood ratio over each network's inputs
-// (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
-// its mirror image; each threshold set on the reporting seed's in-control charts (the best
-// window either way) so that 5%, 10%, the search's own share (measured on the same charts)
-// and 30% of them alarm; beside the peer (CUSUM or slope scan) at the same shares, its
-// thresholds set on seed + 2.
 // A network's output before clipping, less `less`. The two networks of a pair have scales of
 // their own (each its own threshold in qvz.cfg), so a pair judged at one threshold is judged
 // by each network's distance from its own threshold.
@@ -745,16 +738,22 @@ std::function<double(const window_feature_record&)> unclipped_output(int slot, c
 
 // The delivered networks: the pair, each for its own direction and measured from its own
 // threshold, then each network alone, used both ways.
-void add_delivered_scores(std::vector<window_score>& scores, const std::vector<input_grid>& grids) {
-    const int up = grids[0].slot, down = grids[1].slot;
+void add_delivered_scores(std::vector<window_score>& scores, const input_grid& up, const input_grid& down) {
     scores.push_back({"delivered networks, each for its own direction", 0.0,
-                      unclipped_output(up, trained_networks[up], pattern_threshold[up + 1]),
-                      unclipped_output(down, trained_networks[down], pattern_threshold[down + 1])});
-    for (const input_grid& g : grids)
-        scores.push_back({std::string("delivered ") + g.network + " network, both ways", g.orientation,
-                          unclipped_output(g.slot, trained_networks[g.slot])});
+                      unclipped_output(up.slot, trained_networks[up.slot], pattern_threshold[up.slot + 1]),
+                      unclipped_output(down.slot, trained_networks[down.slot], pattern_threshold[down.slot + 1])});
+    for (const input_grid* g : {&up, &down})
+        scores.push_back({std::string("delivered ") + g->network + " network, both ways", g->orientation,
+                          unclipped_output(g->slot, trained_networks[g->slot])});
 }
 
+// Chart-level detection of shifts or trends of `size` by the best window of each score of a
+// network's own inputs: lookup tables of the likelihood ratio over each network's inputs
+// (learned on charts of seed + 7) and plain statistics of them, each used for a pattern and
+// its mirror image; each threshold set on the reporting seed's in-control charts (the best
+// window either way) so that 5%, 10%, the search's own share (measured on the same charts)
+// and 30% of them alarm; beside the peer (CUSUM or slope scan) at the same shares, its
+// thresholds set on seed + 2.
 void report_bound(std::uint64_t seed, int charts, int train_charts, double size, bound_kind kind, noise_model noise) {
     const bool shifts = kind == bound_kind::shift;
     const std::vector<input_grid> grids = bound_grids(kind);
@@ -776,7 +775,7 @@ void report_bound(std::uint64_t seed, int charts, int train_charts, double size,
     const std::vector<network_coefficients> fitted = fit_graphs_to_tables(kind, seed, train_charts, size, grids, tables);
     scores.push_back({std::string("fixed graphs fitted to the tables, each for its own direction"), 0.0,
                       unclipped_output(grids[0].slot, fitted[0]), unclipped_output(grids[1].slot, fitted[1])});
-    add_delivered_scores(scores, grids);
+    add_delivered_scores(scores, grids[0], grids[1]);
     if (shifts) {
         scores.push_back({"centred step t", 1.0, step_t});
     } else {
@@ -893,7 +892,7 @@ void report_cross_noise_bound(std::uint64_t seed, int charts, int train_charts, 
         {"shift_down inputs: lookup table, both ways", -1.0, table_score(1)},
         {"both tables, each for its own direction", 0.0, table_score(0), table_score(1)},
     };
-    add_delivered_scores(scores, grids);
+    add_delivered_scores(scores, grids[0], grids[1]);
     scores.push_back({"centred step t", 1.0, step_t});
     const std::size_t rows = scores.size() + 1;  // the scores, then the CUSUM
     const double shares[] = {0.1, 0.2, 0.3};
@@ -1056,7 +1055,7 @@ void report_shift_trend_bound(std::uint64_t seed, int charts, int train_charts,
         weight_of.insert(weight_of.end(), 4, trend_weights[i]);
     }
     // The delivered networks beside them (no trend weight: "-").
-    add_delivered_scores(scores, {grids[0], grids[1]});
+    add_delivered_scores(scores, grids[0], grids[1]);
     weight_of.resize(scores.size(), -1.0);
     const double shares[] = {0.05, 0.1, 0.2};
     constexpr int share_count = 3;
