@@ -65,10 +65,9 @@
 // direction, those weighing each of --trend-weights in turn, 1 and 4 when left out;
 // seed + 7), then the delivered networks, each chart counted by its best window, at
 // thresholds where 5%, 10% and 20% of the in-control charts of --threshold-noise (ar1 when
-// left out) alarm: under every noise
-// model the in-control charts alarming, clear shifts found and clear trends (0.1 to 0.25
-// sigma per point, 30 to 60 points) with a window above the threshold, in the trend's
-// direction, over at least half of the trend.
+// left out) alarm: under every noise model the in-control charts alarming, clear shifts
+// found and clear trends (0.1 to 0.25 sigma per point, 30 to 60 points) with a window above
+// the threshold, in the trend's direction, over at least half of the trend.
 // --sweep instead shows, per type, the false patterns and the detection at a range of
 // thresholds, to choose the thresholds of the delivered configuration file (in brackets: the
 // share with another type too); --sweep-overlaps the same over the overlap fractions.
@@ -1212,12 +1211,7 @@ void report_cycle_bound(std::uint64_t seed, int charts, int train_charts, const 
     table.finish();
     const std::function<double(const window_feature_record&)> scores[2] = {
         [&](const window_feature_record& f) { return table.score(cycle_cell(f)) + 1e-4 * f[15]; },
-        [](const window_feature_record& f) {  // before clipping, so that the best windows keep apart
-            const network_shape& shape = network_shapes[4];
-            double node[max_network_nodes];
-            evaluate_network(shape, trained_networks[4], f, node);
-            return node[shape.nodes - 1] * trained_networks[4].out_scale + trained_networks[4].out_offset;
-        },
+        unclipped_output(4, trained_networks[4]),  // before clipping, so that the best windows keep apart
     };
     const char* const score_name[2] = {"likelihood-ratio table", "delivered network"};
     // Per model: the best window of each in-control chart, of each clear cycle and of each
