@@ -16,6 +16,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Copies the system's data directory (its paragraph files and samples) into `to`. Other
+// programs of the test run index that directory while it is copied: their indexes and the
+// temporary files they replace them through are left out (the copy's own program indexes
+// it afresh), and a file that is gone by the time it is copied is passed over.
+void copy_system_data(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        const std::string name = it->path().filename().string();
+        if (it->is_directory(ec)) {
+            fs::create_directories(target);
+        } else if (it->path().extension() != ".ind" && !name.starts_with(".qvz-") &&
+                   !fs::copy_file(it->path(), target, ec) && fs::exists(it->path())) {
+            throw fs::filesystem_error("cannot copy a system file", it->path(), target, ec);
+        }
+        it.increment(ec);
+        if (ec) throw fs::filesystem_error("cannot read the data directory", from, ec);
+    }
+}
+
 class DemonstrationE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,7 +166,7 @@ TEST_F(DemonstrationE2E, MissingSamplesLeaveNoValidChartAndAMissingPatternFileIs
     // A data directory of its own: the system's files without run.gph and inbox.pat.
     const fs::path data = fs::temp_directory_path() / ("qvz-demo-data-" + std::to_string(::getpid()));
     fs::remove_all(data);
-    fs::copy(fs::path(QVZ_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+    copy_system_data(fs::path(QVZ_SOURCE_DIR) / "data", data);
     fs::remove(data / "samples" / "run.gph");
     fs::remove(data / "samples" / "inbox.pat");
     TmuxSession::Options o;
