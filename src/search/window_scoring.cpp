@@ -468,8 +468,8 @@ double normalize_input(const input_normalizer& n, double f) {
     return std::clamp(f, n.lo, n.hi) * n.scale + n.offset;
 }
 
-double evaluate_network(const network_shape& shape, const network_coefficients& c,
-                        const window_feature_record& f, double* node_values) {
+double unclipped_network_output(const network_shape& shape, const network_coefficients& c,
+                                const window_feature_record& f, double* node_values) {
     double in[max_network_inputs];
     int position[window_feature_count] = {};
     for (int k = 0; k < shape.inputs; ++k) {
@@ -493,7 +493,12 @@ double evaluate_network(const network_shape& shape, const network_coefficients& 
         value[j] = y;
         if (node_values) node_values[j] = y;
     }
-    const double s = value[shape.nodes - 1] * c.out_scale + c.out_offset;
+    return value[shape.nodes - 1] * c.out_scale + c.out_offset;
+}
+
+double evaluate_network(const network_shape& shape, const network_coefficients& c,
+                        const window_feature_record& f, double* node_values) {
+    const double s = unclipped_network_output(shape, c, f, node_values);
     if (!(s == s)) return -1.0;  // a non-number never scores
     return std::clamp(s, -1.0, 1.0);
 }

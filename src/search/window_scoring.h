@@ -156,6 +156,11 @@ void node_terms(const double* x, int inputs, double* out);
 double evaluate_network(const network_shape& shape, const network_coefficients& c,
                         const window_feature_record& f, double* node_values = nullptr);
 
+// The network's output before it is clipped to [-1, 1] (a non-number stays one): the
+// training tool ranks the clearest windows by it, which the clipped score ties.
+double unclipped_network_output(const network_shape& shape, const network_coefficients& c,
+                                const window_feature_record& f, double* node_values = nullptr);
+
 // The value of a network input for a feature: clipped and mapped.
 double normalize_input(const input_normalizer& n, double f);
 

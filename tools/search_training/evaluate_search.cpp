@@ -728,10 +728,7 @@ std::function<double(const window_feature_record&)> lookup_score(const input_gri
 std::function<double(const window_feature_record&)> unclipped_output(int slot, const network_coefficients& c,
                                                                      double less = 0.0) {
     return [slot, &c, less](const window_feature_record& f) {
-        const network_shape& shape = network_shapes[slot];
-        double node[max_network_nodes];
-        evaluate_network(shape, c, f, node);
-        return node[shape.nodes - 1] * c.out_scale + c.out_offset - less;
+        return unclipped_network_output(network_shapes[slot], c, f) - less;
     };
 }
 

@@ -796,9 +796,7 @@ network_coefficients train_one(const std::vector<training_sample>& labelled, int
     for (const training_sample& s : data) {
         const bool is_hard = s.mined;
         if (s.pattern != slot && !is_hard) continue;
-        double node[max_network_nodes];
-        evaluate_network(shape, c, s.f, node);
-        (is_hard ? hard : own).push_back(node[shape.nodes - 1] * c.out_scale + c.out_offset);
+        (is_hard ? hard : own).push_back(unclipped_network_output(shape, c, s.f));
     }
     if (own.empty() || hard.empty()) return c;
     std::sort(own.begin(), own.end());
